@@ -1,0 +1,68 @@
+#pragma once
+// The reader's state and behaviour without any GUI: start-up, the navigation dispatcher and the
+// toolbar commands. The window in app/wx owns one Reader and forwards its events to it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "database/database.h"
+#include "pages/article_page.h"
+#include "pages/browser.h"
+#include "search/search_lists.h"
+
+namespace vellumar {
+
+inline constexpr const char* kMissingDatabaseMessage =
+    "Orrindex database file Orrindex.orx does not exists!";
+inline constexpr const char* kInitFailedMessage = "Could not initializate Orrindex";
+
+// The standard error message box (caption "Error", error icon, one OK button) and the request to
+// end the application; the window supplies the real ones, tests record them.
+class ShellHost {
+ public:
+  virtual ~ShellHost() = default;
+  virtual void ShowErrorMessage(const std::string& message) = 0;
+  virtual void RequestQuit() = 0;
+};
+
+class Reader {
+ public:
+  Reader(BrowserControl& web, ShellHost& host);
+
+  // Start-up: paths from `executableFolder` (ending in the path delimiter), page folder, database,
+  // style sheet, help page. Returns false after either start-up message.
+  bool OpenDatabase(const std::string& executableFolder);
+
+  // The before-navigate handler.
+  void WebBeforeNavigate2(const std::string& url, bool& cancel);
+
+  void ShowSubjects();      // ShowArticle("2670.htm")
+  void ShowTitles();        // ShowArticle("2537.htm")
+  void ShowSearch();        // ShowSearchPage
+  void ShowRandomSubject(); // reseeds, draws, ShowArticle
+
+  const std::string& DatabasePath() const { return databasePath_; }
+  const std::string& PageFolder() const { return context_.PageFolder; }
+  const std::string& CurrentPage() const { return context_.CurrentPage; }
+  Database& database() { return database_; }
+  PageContext& context() { return context_; }
+  SearchLists& lists() { return lists_; }
+
+ private:
+  Database database_;
+  PageContext context_;
+  SearchLists lists_;
+  ShellHost& host_;
+  std::string databasePath_;
+};
+
+// The random subject's range rule: n from 1 to articleCount - 1; 1 for a count of 1; for a count
+// below 1, articleCount + a draw below 1 - articleCount. `draw(k)` returns 0..k-1 (0 for k <= 1).
+std::int32_t PickRandomArticle(std::int32_t articleCount,
+                               const std::function<std::int64_t(std::int64_t)>& draw);
+
+// Turns a file: URL into its local path (percent-decoded); any other address is returned unchanged.
+std::string LocalPathFromUrl(const std::string& url);
+
+}  // namespace vellumar

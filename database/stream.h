@@ -1,0 +1,87 @@
+#pragma once
+// Byte streams in the shape the reader needs: reads and writes report how many bytes moved and never
+// throw; seeks are absolute. Opening a file is the only step that throws (FileError).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vellumar {
+
+// A file that cannot be created or opened. The message names the file and the system's reason,
+// e.g. Cannot create file "/x/HTML/12.htm". Permission denied
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  // Moves up to `count` bytes; returns how many arrived (short at the end, 0 after a failed seek).
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+  // Absolute position from the start. A negative position cannot be reached: the stream then reads
+  // and writes nothing until the next successful seek.
+  virtual void Seek(std::int64_t position) = 0;
+  virtual std::int64_t Position() const = 0;
+  virtual std::int64_t Size() const = 0;
+};
+
+// The bytes live in memory; tests and benchmarks parse them without touching the disk.
+class MemoryStream final : public Stream {
+ public:
+  MemoryStream() = default;
+  explicit MemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  void Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  std::int64_t position_ = 0;
+};
+
+// The three ways the reader opens a file. Sharing is enforced between cooperating processes with
+// advisory locks on POSIX (exclusive modes hold an exclusive lock, the shared read a shared one).
+enum class OpenMode {
+  Create,             // create or empty, read and write, shared with nobody
+  ReadExclusive,      // must exist, read only, nobody else may open it meanwhile
+  ReadShared,         // must exist, read only, others may read and write meanwhile
+};
+
+class FileStream final : public Stream {
+ public:
+  // Throws FileError: Cannot create file "%s". %s  /  Cannot open file "%s". %s
+  FileStream(const std::string& path, OpenMode mode);
+  ~FileStream() override;
+  FileStream(const FileStream&) = delete;
+  FileStream& operator=(const FileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  void Seek(std::int64_t position) override;
+  std::int64_t Position() const override { return position_; }
+  std::int64_t Size() const override;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t position_ = 0;
+};
+
+// File-system helpers with the reader's semantics.
+bool FileExists(const std::string& path);       // false for a folder
+bool DirectoryExists(const std::string& path);
+bool ForceDirectories(const std::string& path);  // creates every missing folder; false on failure
+// Deletes one file. Fails (false) for folders, for files without write permission (the read-only
+// attribute) and for files another process holds locked.
+bool DeleteFile(const std::string& path);
+
+}  // namespace vellumar

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+#include "database/database.h"
+#include "pages/browser.h"
+
+namespace vellumar {
+
+// The reader state page production works on (fields of the main window).
+struct PageContext {
+  Database& database;
+  std::string PageFolder;  // ends with the path delimiter
+  BrowserControl& Web;
+  std::string CurrentPage;
+};
+
+// Light clean-up, decode the article named by `name` (number + 4 characters), write its images,
+// record CurrentPage, then navigate to PageFolder + name. Page production failures are swallowed;
+// a failure of the clean-up or of Navigate passes on.
+void ShowArticle(PageContext& context, const std::string& name);
+
+// Writes every image a decoded page names ("<img " ... src="N.jpg") as PageFolder + N + ".jpg".
+// Never passes a failure on; the first failure ends the scan.
+void ExtractImages(PageContext& context, std::string text);
+
+}  // namespace vellumar

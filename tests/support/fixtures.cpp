@@ -1,0 +1,64 @@
+#include "tests/support/fixtures.h"
+
+#include <algorithm>
+
+namespace vellumar::test {
+
+DatabaseContent Fixture::Content() const {
+  DatabaseContent c;
+  int lastArticle = 0;
+  if (!articles.empty()) lastArticle = std::max(lastArticle, articles.rbegin()->first);
+  if (!rawArticles.empty()) lastArticle = std::max(lastArticle, rawArticles.rbegin()->first);
+  c.articles.resize(static_cast<std::size_t>(lastArticle) + 1);
+  c.articles[0] = EncodeLzma(styleSheet, lzma);
+  for (const auto& [n, html] : articles) c.articles[static_cast<std::size_t>(n)] = EncodeLzma(html, lzma);
+  for (const auto& [n, raw] : rawArticles) c.articles[static_cast<std::size_t>(n)] = raw;
+
+  if (!images.empty()) {
+    c.images.resize(static_cast<std::size_t>(images.rbegin()->first) + 1);
+    for (const auto& [n, bytes] : images) c.images[static_cast<std::size_t>(n)] = bytes;
+  }
+
+  // Title item 0 belongs to no article; item v + 1 is article v's title.
+  c.titlesBlock = "";
+  for (int v = 0; v <= lastArticle; ++v) {
+    c.titlesBlock += '`';
+    auto it = titles.find(v);
+    if (it != titles.end()) c.titlesBlock += it->second;
+  }
+  // Keyword items 0 and 1 own no posting entry; item k + 2 is posting entry k's keyword.
+  c.keywordsBlock = "``";
+  bool first = true;
+  for (const auto& [word, postings] : keywords) {
+    if (!first) c.keywordsBlock += '`';
+    first = false;
+    c.keywordsBlock += word;
+    c.postings.push_back(postings);
+  }
+  return c;
+}
+
+std::string FakeJpeg(int n) {
+  std::string bytes = "\xFF\xD8\xFF\xE0";
+  bytes += "image-" + std::to_string(n) + std::string(static_cast<std::size_t>(n % 7 + 3), static_cast<char>('a' + n % 26));
+  bytes += "\xFF\xD9";
+  return bytes;
+}
+
+Fixture SmallEncyclopedia() {
+  Fixture f;
+  f.articles[1] = "<html><body><h1>Alpha</h1><p>See <a href=\"2.htm\">Beta</a>.</p></body></html>";
+  f.articles[2] =
+      "<html><body><h1>Beta</h1><p><img src=\"1.jpg\" width=10> and <img alt=\"x\" src=\"2.jpg\">"
+      " back to <a href=\"1.htm\">Alpha</a></p></body></html>";
+  f.articles[3] = "<html><body><h1>Gamma</h1><p>Plain text.</p></body></html>";
+  f.articles[2537] = "<html><body><h1>Title Index</h1><a href=\"1.htm\">Alpha</a></body></html>";
+  f.articles[2670] = "<html><body><h1>Subjects Index</h1><a href=\"3.htm\">Gamma</a></body></html>";
+  f.images[1] = FakeJpeg(1);
+  f.images[2] = FakeJpeg(2);
+  f.titles = {{1, "Alpha"}, {2, "Beta"}, {3, "Gamma"}, {2537, "Title Index"}, {2670, "Subjects Index"}};
+  f.keywords = {{"alpha", {1}}, {"greek", {1, 2, 3}}, {"letter", {3, 2}}, {"empty", {}}};
+  return f;
+}
+
+}  // namespace vellumar::test
