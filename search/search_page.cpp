@@ -1,0 +1,143 @@
+#include "search/search_page.h"
+
+#include <cstdint>
+
+#include "database/stream.h"
+#include "pages/page_file.h"
+#include "pages/text_rules.h"
+
+namespace vellumar {
+
+namespace {
+
+constexpr std::string_view kPageHead =
+    "<link rel=\"stylesheet\" href=\"orrindex.css\" type=\"text/css\"></head>"
+    "<center><h2>Vellumar</h2></center><br>";
+constexpr std::string_view kEnterKeyword = "<center>Enter a keyword without accents.</center>";
+constexpr std::string_view kSearchForm =
+    "<center><form action=command_find method=post><input type=text name=search_keyword>"
+    "<input type=submit name=search_submit value=\"Go\"></form></center>";
+constexpr std::string_view kSearchHint =
+    "<br><br>The search is performed in document title and document keywords. "
+    "Please enter a single keyword without spaces and without accents.";
+constexpr std::string_view kResultsFormBeforeKeyword =
+    "<center><form action=command_find><input type=text name=search_keyword value=\"";
+constexpr std::string_view kResultsFormAfterKeyword =
+    "\"><input type=submit name=search_submit value=\"Go\"></form></center>";
+constexpr std::string_view kSearchPageName = "search.html";
+
+std::string SearchPagePath(const PageContext& context) {
+  return context.PageFolder + std::string(kSearchPageName);
+}
+
+// Position of the first item at 1.. equal to `keyword`, or 0. Position 0 is never compared.
+int FindKeyword(const StringList& keywords, const std::string& keyword) {
+  for (int i = 1; i < keywords.Count(); ++i)
+    if (keywords.At(i) == keyword) return i;
+  return 0;
+}
+
+}  // namespace
+
+std::string SearchPageText() {
+  std::string text;
+  text += kPageOpening;
+  text += kPageHead;
+  text += kSearchForm;
+  text += kEnterKeyword;
+  text += kSearchHint;
+  return text;
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string NoResultsText(std::string_view keyword) {
+  return "No results for " + std::string(keyword);
+}
+
+std::string HitText(const std::vector<SearchHit>& hits) {
+  // Appending gives the same text as re-formatting the whole hit text once per hit, in linear time.
+  std::string text;
+  for (const SearchHit& hit : hits) {
+    text += " <a href=\"";
+    text += std::to_string(hit.number);
+    text += ".htm\">";
+    text += hit.title;
+    text += "</a><br>\r";
+  }
+  return text;
+}
+
+std::string ResultsPageText(std::string_view keyword, std::string_view hitText) {
+  const std::string shownKeyword = EscapeHtml(keyword);
+  std::string text;
+  text += kPageOpening;
+  text += kPageHead;
+  text += kResultsFormBeforeKeyword;
+  text += shownKeyword;
+  text += kResultsFormAfterKeyword;
+  text += kEnterKeyword;
+  text += "<hr><ol>";
+  if (hitText.empty())
+    text += NoResultsText(shownKeyword);
+  else
+    text += hitText;
+  text += "</ol>";
+  return text;
+}
+
+bool LookUpKeyword(Database& database, const SearchLists& lists, const std::string& keyword,
+                   std::vector<SearchHit>& hits) {
+  hits.clear();
+  const std::string word = LowerCase(keyword);
+  const int i = FindKeyword(lists.Keywords, word);
+  if (i == 0) return false;
+
+  // Posting entry i - 2; for position 1 the start is the four bytes just before the table.
+  const BlockPositions& positions = database.positions();
+  const EntryRange range = database.ReadEntryRange(positions.PostingIndexOffset, i - 2);
+  // A range whose end lies before its start only comes from a damaged file: no postings.
+  const std::uint32_t count = range.end >= range.start ? (range.end - range.start) / 2 : 0;
+  const std::string bytes =
+      database.ReadBytes(positions.PostingsOffset + range.start, std::int64_t{2} * count);
+
+  // ReadBytes stops at the end of the file, so a range running past it gives the postings there.
+  for (std::size_t p = 0; p + 1 < bytes.size(); p += 2) {
+    const unsigned v = static_cast<unsigned char>(bytes[p]) |
+                       static_cast<unsigned>(static_cast<unsigned char>(bytes[p + 1])) << 8;
+    hits.push_back(SearchHit{v, lists.Titles.At(static_cast<long long>(v) + 1)});
+  }
+  return true;
+}
+
+void ShowSearchPage(PageContext& context, SearchLists& lists) {
+  LoadSearchLists(context.database, lists);
+  const std::string path = SearchPagePath(context);
+  // An existing file is left alone: after a search it holds the last results page.
+  if (!FileExists(path)) WritePageFile(path, SearchPageText());
+  context.Web.Navigate(path);
+}
+
+void RunKeywordSearch(PageContext& context, const SearchLists& lists, const std::string& keyword) {
+  std::vector<SearchHit> hits;
+  if (!LookUpKeyword(context.database, lists, keyword, hits)) return;
+  const std::string path = SearchPagePath(context);
+  WritePageFile(path, ResultsPageText(LowerCase(keyword), HitText(hits)));
+  context.Web.Navigate(path);
+}
+
+}  // namespace vellumar

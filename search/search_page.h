@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pages/article_page.h"
@@ -17,18 +18,30 @@ struct SearchHit {
 std::string SearchPageText();
 // Escapes & < > " ' for use inside HTML text and attribute values.
 std::string EscapeHtml(std::string_view text);
+// "No results for " followed by the keyword as given.
+std::string NoResultsText(std::string_view keyword);
+// The hit lines of a results page: each hit adds " <a href="N.htm">TITLE</a><br>" and a CR.
+// Titles are the database's own HTML and go in unchanged.
+std::string HitText(const std::vector<SearchHit>& hits);
+// The results page for the (lower-cased) keyword: the keyword is HTML-escaped where it is shown,
+// because it is the user's typing and the page runs with scripts on; `hitText` goes in unchanged.
+std::string ResultsPageText(std::string_view keyword, std::string_view hitText);
 
-// Finds the lower-cased keyword at positions 1.. of Keywords. Returns false when no item matches.
-// Otherwise fills `hits` from the keyword's posting range. Throws ListIndexError for a posting
+// Lower-cases the keyword (A to Z only) and finds it at positions 1.. of Keywords; the first equal
+// item wins. Returns false when no item matches. Otherwise fills `hits` from the keyword's posting
+// range, in file order. A range whose end lies before its start holds no postings; a range that runs
+// past the end of the file gives the postings that are there. Throws ListIndexError for a posting
 // whose title position does not exist.
 bool LookUpKeyword(Database& database, const SearchLists& lists, const std::string& keyword,
                    std::vector<SearchHit>& hits);
 
 // Loads the lists, writes PageFolder + "search.html" when it is missing, navigates to it.
+// Catches nothing.
 void ShowSearchPage(PageContext& context, SearchLists& lists);
 
 // Looks the keyword up and writes the results page over "search.html", then navigates to it.
-// A keyword that is not in the list writes nothing and navigates nowhere. Catches nothing.
+// A keyword that is not in the list writes nothing and navigates nowhere; a failed lookup (a posting
+// without a title) writes nothing either. Catches nothing.
 void RunKeywordSearch(PageContext& context, const SearchLists& lists, const std::string& keyword);
 
 }  // namespace vellumar
