@@ -1,0 +1,34 @@
+#include "pages/page_folder.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "database/stream.h"
+
+namespace vellumar {
+
+namespace {
+
+bool IsKept(const std::string& name, bool Full) {
+  if (name == "." || name == "..") return true;
+  if (name == "orrindex.css") return true;
+  if (!Full && (name == "search.html" || name == "help.html")) return true;
+  return false;
+}
+
+}  // namespace
+
+void ClearPageFolder(const std::string& PageFolder, bool Full) {
+  // List first, delete afterwards: removing entries while a listing is open may make it skip some.
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(PageFolder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    names.push_back(it->path().filename().string());
+
+  for (const std::string& name : names)
+    if (!IsKept(name, Full)) DeleteFile(PageFolder + name);  // folders, read-only and locked files stay
+}
+
+}  // namespace vellumar
