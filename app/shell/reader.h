@@ -33,6 +33,9 @@ class Reader {
   // Start-up: paths from `executableFolder` (ending in the path delimiter), page folder, database,
   // style sheet, help page. Returns false after either start-up message.
   bool OpenDatabase(const std::string& executableFolder);
+  // The same, beside the running executable (ExecutableFolder in app/shell/platform.h); a folder
+  // the system cannot report counts as a failed start.
+  bool OpenDatabase();
 
   // The before-navigate handler.
   void WebBeforeNavigate2(const std::string& url, bool& cancel);
@@ -61,6 +64,14 @@ class Reader {
 // below 1, articleCount + a draw below 1 - articleCount. `draw(k)` returns 0..k-1 (0 for k <= 1).
 std::int32_t PickRandomArticle(std::int32_t articleCount,
                                const std::function<std::int64_t(std::int64_t)>& draw);
+
+// The page folder for a program in `executableFolder`: its "HTML/" sub-folder, created when
+// missing, while that folder is writable; otherwise the per-user "vellumar/HTML/" in the user's
+// cache folder (created when missing), so that an install in a read-only place still shows pages.
+std::string ChoosePageFolder(const std::string& executableFolder);
+
+// The random subject's page name for `articleCount` from a generator seeded with `seed`.
+std::string RandomPageName(std::int32_t articleCount, std::uint32_t seed);
 
 // Turns a file: URL into its local path (percent-decoded); any other address is returned unchanged.
 std::string LocalPathFromUrl(const std::string& url);

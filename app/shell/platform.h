@@ -1,0 +1,25 @@
+#pragma once
+// What the shell needs from the operating system; one implementation per platform
+// (platform_posix.cpp).
+#include <cstdint>
+#include <string>
+
+namespace vellumar {
+
+// The folder of the running executable, ending in the path delimiter, taken from the system's
+// record of the executable's own path (never the working directory). Throws std::runtime_error
+// when the system cannot report it.
+std::string ExecutableFolder();
+
+// True when `folder` exists and this process may create and delete files in it.
+bool IsWritableFolder(const std::string& folder);
+
+// The per-user cache folder ($XDG_CACHE_HOME, else $HOME/.cache), ending in the path delimiter;
+// empty when neither can be found.
+std::string UserCacheFolder();
+
+// A seed for the random subject: the low 32 bits of a high-resolution counter, or a millisecond
+// tick where that counter cannot be read.
+std::uint32_t RandomSeed();
+
+}  // namespace vellumar
