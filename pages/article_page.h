@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "database/database.h"
 #include "pages/browser.h"
@@ -15,12 +16,15 @@ struct PageContext {
 };
 
 // Light clean-up, decode the article named by `name` (number + 4 characters), write its images,
-// record CurrentPage, then navigate to PageFolder + name. Page production failures are swallowed;
-// a failure of the clean-up or of Navigate passes on.
+// record CurrentPage, then navigate to PageFolder + name. A name with a folder part produces no
+// page (it could point outside the page folder) but is still recorded and navigated to. Page
+// production failures are swallowed; a failure of the clean-up or of Navigate passes on.
 void ShowArticle(PageContext& context, const std::string& name);
 
 // Writes every image a decoded page names ("<img " ... src="N.jpg") as PageFolder + N + ".jpg".
-// Never passes a failure on; the first failure ends the scan.
-void ExtractImages(PageContext& context, std::string text);
+// Never passes a failure on; the first failure ends the scan. An image entry that is empty,
+// inverted or runs past the end of the database is skipped. Returns the paths of the files written,
+// in order (a file named twice is listed twice); callers that only show the page ignore it.
+std::vector<std::string> ExtractImages(PageContext& context, std::string text);
 
 }  // namespace vellumar
