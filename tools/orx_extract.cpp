@@ -1,0 +1,105 @@
+#include <memory>
+#include <new>
+#include <ostream>
+
+#include "database/ulzmadec.h"
+#include "tools/orx_commands.h"
+#include "tools/orx_util.h"
+
+namespace vellumar::orx {
+namespace {
+
+// The target is created before anything is decoded, so it exists whatever the decode gives.
+std::unique_ptr<Stream> CreateTarget(const std::string& command, const std::string& path,
+                                     std::ostream& err) {
+  try {
+    return std::make_unique<FileStream>(path, OpenMode::Create);
+  } catch (const FileError& e) {
+    err << "orx " << command << ": " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+// An allocation the stream's header asks for and the machine refuses is a failed decode.
+bool Decode(Stream& input, Stream& output, std::string& reason) {
+  try {
+    return DecodeLzmaStream(input, output);
+  } catch (const std::bad_alloc&) {
+    reason = "the decoder's memory cannot be allocated";
+    return false;
+  }
+}
+
+}  // namespace
+
+int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2 || args.size() > 3) return UsageError("extract", "expects two or three arguments", err);
+  const auto number = ParseEntryNumber("extract", args[1], err);
+  if (!number) return 2;
+  Database database;
+  if (!OpenDatabase("extract", args[0], database, err)) return 2;
+
+  const BlockPositions& p = database.positions();
+  const EntryRange range = database.ReadEntryRange(p.ArticleIndexOffset, *number);
+  // Article entries take the difference as signed: an end below the start is an empty entry.
+  const auto length = static_cast<std::int32_t>(range.end - range.start);
+  MemoryStream input(length > 0 ? database.ReadBytes(p.ArticleDataOffset + range.start, length) : std::string());
+
+  std::string reason = "the stream is empty, refused or corrupt";
+  bool decoded = false;
+  std::int64_t written = 0;
+  if (args.size() == 3) {
+    auto target = CreateTarget("extract", args[2], err);
+    if (!target) return 2;
+    decoded = Decode(input, *target, reason);
+    written = target->Size();
+  } else {
+    OstreamStream target(out);
+    decoded = Decode(input, target, reason);
+    out.flush();
+    written = target.Size();
+  }
+  if (!decoded) {
+    err << "orx extract: article " << *number << " of \"" << args[0] << "\" does not decode (" << reason
+        << "); " << written << " bytes written\n";
+    return 1;
+  }
+  return 0;
+}
+
+int RunImage(const Args& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 2 || args.size() > 3) return UsageError("image", "expects two or three arguments", err);
+  const auto number = ParseEntryNumber("image", args[1], err);
+  if (!number) return 2;
+  Database database;
+  if (!OpenDatabase("image", args[0], database, err)) return 2;
+
+  const BlockPositions& p = database.positions();
+  const EntryRange range = database.ReadEntryRange(p.ImageIndexOffset, *number);
+  // Image entries compare unsigned: a start at or above the end holds no image.
+  if (range.start >= range.end) {
+    err << "orx image: image " << *number << " of \"" << args[0] << "\" is empty\n";
+    return 1;
+  }
+  const std::uint32_t length = range.end - range.start;
+  const std::string bytes = database.ReadBytes(p.ImageDataOffset + range.start, length);
+  if (args.size() == 3) {
+    auto target = CreateTarget("image", args[2], err);
+    if (!target) return 2;
+    if (target->Write(bytes.data(), bytes.size()) != bytes.size()) {
+      err << "orx image: cannot write \"" << args[2] << "\"\n";
+      return 2;
+    }
+  } else {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+  }
+  if (bytes.size() < length) {
+    err << "orx image: image " << *number << " of \"" << args[0] << "\" claims " << length
+        << " bytes, the file holds " << bytes.size() << " of them\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace vellumar::orx

@@ -1,0 +1,121 @@
+#include "tools/orx_util.h"
+
+#include <array>
+#include <ostream>
+#include <string_view>
+
+#include "pages/text_rules.h"
+
+namespace vellumar::orx {
+namespace {
+
+struct CommandText {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view help;
+};
+
+constexpr std::array kCommands = {
+    CommandText{"info", "orx info DB",
+                "Prints the eight header values and the six block positions of the database DB,\n"
+                "one \"Name: value\" line each, values as unsigned decimal numbers.\n"},
+    CommandText{"extract", "orx extract DB N [OUT]",
+                "Decodes article entry N of DB into the file OUT, or to standard output when OUT is\n"
+                "not given. Entry 0 is the style sheet. N follows the reader's integer rule\n"
+                "(decimal, or hexadecimal after $, x or 0x).\n"
+                "Exit status: 0 decoded, 1 the entry does not decode (OUT is still created and holds\n"
+                "what was decoded, possibly nothing), 2 a usage or file error.\n"},
+    CommandText{"image", "orx image DB N [OUT]",
+                "Copies the stored bytes of image N of DB into the file OUT, or to standard output.\n"
+                "Exit status: 0 copied, 1 the entry is empty or the file ends inside it, 2 a usage\n"
+                "or file error.\n"},
+    CommandText{"check", "orx check DB",
+                "Walks every block, table and entry of DB and prints each problem on its own line:\n"
+                "header values that place blocks past the end of the file or wrap around 2^32,\n"
+                "tables or entries outside the file, articles that do not decode, postings that name\n"
+                "an article without a title. Empty article entries are no damage.\n"
+                "Exit status: 0 clean, 1 damaged, 2 a usage or file error.\n"},
+    CommandText{"pack", "orx pack SRC DB",
+                "Builds the database DB from the source folder SRC:\n"
+                "  SRC/style.css          the style sheet (article 0)\n"
+                "  SRC/articles/N.htm     article N; numbers without a file are empty entries\n"
+                "  SRC/images/N.jpg       image N, stored as it is\n"
+                "  SRC/titles.tsv         lines \"N<TAB>title\"\n"
+                "  SRC/keywords.tsv       lines \"keyword<TAB>N N N\", in list order\n"
+                "  SRC/lzma.tsv           optional encoder settings: \"default KEY=VALUE...\" and\n"
+                "                         \"N KEY=VALUE...\" with lc=0..8 lp=0..4 pb=0..4 dict=BYTES\n"
+                "                         size=declared|unknown eopm=yes|no level=0..9\n"
+                "  SRC/raw/N.bin          stored bytes of article N, written as they are\n"
+                "The same folder always gives the same bytes.\n"
+                "Exit status: 0 written, 1 the source folder is malformed, 2 a usage or file error.\n"},
+    CommandText{"export", "orx export DB PAGE-NAME DIR",
+                "Produces the article page PAGE-NAME (such as 123.htm) of DB and the images it names\n"
+                "in the folder DIR, as the reader does.\n"},
+    CommandText{"search", "orx search DB KEYWORD",
+                "Prints the articles that carry KEYWORD in DB, as the reader's search lists them.\n"},
+};
+
+const CommandText* Find(const std::string& command) {
+  for (const auto& c : kCommands)
+    if (c.name == command) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string Synopsis(const std::string& command) {
+  const CommandText* c = Find(command);
+  return c ? std::string(c->synopsis) : std::string();
+}
+
+std::string CommandHelp(const std::string& command) {
+  const CommandText* c = Find(command);
+  if (!c) return {};
+  return "Usage: " + std::string(c->synopsis) + "\n\n" + std::string(c->help);
+}
+
+std::string MainHelp() {
+  std::string text =
+      "Usage: orx COMMAND ARGS...\n"
+      "Inspects, checks and builds Vellumar encyclopedia databases.\n\nCommands:\n";
+  for (const auto& c : kCommands) text += "  " + std::string(c.synopsis) + "\n";
+  text +=
+      "\nRun \"orx COMMAND --help\" for the details of one command.\n"
+      "Exit status: 0 success, 1 the command's own failure, 2 a usage or file error.\n";
+  return text;
+}
+
+int UsageError(const std::string& command, const std::string& message, std::ostream& err) {
+  err << "orx " << command << ": " << message << "\nUsage: " << Synopsis(command) << "\n";
+  return 2;
+}
+
+std::optional<std::int32_t> ParseEntryNumber(const std::string& command, const std::string& text,
+                                             std::ostream& err) {
+  try {
+    return StrToInt(text);
+  } catch (const ConvertError& e) {
+    UsageError(command, e.what(), err);
+    return std::nullopt;
+  }
+}
+
+bool OpenDatabase(const std::string& command, const std::string& path, Database& database,
+                  std::ostream& err) {
+  try {
+    database.Open(path);
+    return true;
+  } catch (const std::exception& e) {
+    err << "orx " << command << ": " << e.what() << "\n";
+    return false;
+  }
+}
+
+std::size_t OstreamStream::Write(const void* buffer, std::size_t count) {
+  out_.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(count));
+  if (!out_) return 0;
+  written_ += static_cast<std::int64_t>(count);
+  return count;
+}
+
+}  // namespace vellumar::orx

@@ -1,0 +1,64 @@
+#pragma once
+// Pieces the `orx` commands share: usage texts, argument parsing, opening the database, and a Stream
+// that writes to a std::ostream so a decode can go straight to standard output.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "database/database.h"
+#include "database/stream.h"
+#include "tools/orx_commands.h"
+
+namespace vellumar::orx {
+
+// The one-line synopsis of a command ("orx extract DB N [OUT]"), or empty for an unknown command.
+std::string Synopsis(const std::string& command);
+// The full --help text of a command, or empty for an unknown command.
+std::string CommandHelp(const std::string& command);
+// The text of `orx --help`.
+std::string MainHelp();
+
+// Prints "orx COMMAND: message" and the command's synopsis to `err`; returns 2.
+int UsageError(const std::string& command, const std::string& message, std::ostream& err);
+
+// Reads an entry number with the reader's integer rule; on failure reports to `err` and gives nothing.
+std::optional<std::int32_t> ParseEntryNumber(const std::string& command, const std::string& text,
+                                             std::ostream& err);
+
+// Opens the database for shared reading; on failure reports the file and the reason and gives false.
+bool OpenDatabase(const std::string& command, const std::string& path, Database& database,
+                  std::ostream& err);
+
+// Write-only Stream over a std::ostream; reads give nothing and seeks are ignored.
+class OstreamStream final : public Stream {
+ public:
+  explicit OstreamStream(std::ostream& out) : out_(out) {}
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  void Seek(std::int64_t) override {}
+  std::int64_t Position() const override { return written_; }
+  std::int64_t Size() const override { return written_; }
+
+ private:
+  std::ostream& out_;
+  std::int64_t written_ = 0;
+};
+
+// Write-only Stream that keeps nothing and counts what it is given.
+class CountingStream final : public Stream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override {
+    written_ += static_cast<std::int64_t>(count);
+    return count;
+  }
+  void Seek(std::int64_t) override {}
+  std::int64_t Position() const override { return written_; }
+  std::int64_t Size() const override { return written_; }
+
+ private:
+  std::int64_t written_ = 0;
+};
+
+}  // namespace vellumar::orx
