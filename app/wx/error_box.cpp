@@ -1,0 +1,43 @@
+#include "app/wx/error_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/string.h>
+
+namespace vellumar {
+
+std::string WithFullStop(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  return message;
+}
+
+wxString ToWx(const std::string& text) {
+  wxString wide = wxString::FromUTF8(text.data(), text.size());
+  if (wide.empty() && !text.empty()) wide = wxString(text.data(), wxConvISO8859_1, text.size());
+  return wide;
+}
+
+std::string ToBytes(const wxString& text) {
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  return std::string(utf8.data(), utf8.length());
+}
+
+void ShowFailureBox(const std::exception_ptr& failure) {
+  std::string message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown failure";
+  }
+  message = WithFullStop(message);
+  if (std::getenv("VELLUMAR_TRACE") != nullptr) std::fprintf(stderr, "failure %s\n", message.c_str());
+  const wxString title = wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString("Vellumar");
+  wxMessageBox(ToWx(message), title, wxOK | wxICON_ERROR);
+}
+
+}  // namespace vellumar

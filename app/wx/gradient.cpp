@@ -1,0 +1,34 @@
+#include "app/wx/gradient.h"
+
+#include <cmath>
+
+#include <wx/font.h>
+#include <wx/pen.h>
+
+namespace vellumar {
+
+namespace {
+
+unsigned char Step(unsigned char from, unsigned char to, int row, int lastRow) {
+  if (lastRow <= 0) return from;
+  return static_cast<unsigned char>(std::lround(from + (to - from) * static_cast<double>(row) / lastRow));
+}
+
+}  // namespace
+
+void FillVerticalGradient(wxDC& dc, const wxRect& area, const wxColour& top, const wxColour& bottom) {
+  const int lastRow = area.height - 1;
+  for (int row = 0; row < area.height; ++row) {
+    const wxColour colour(Step(top.Red(), bottom.Red(), row, lastRow),
+                          Step(top.Green(), bottom.Green(), row, lastRow),
+                          Step(top.Blue(), bottom.Blue(), row, lastRow));
+    dc.SetPen(wxPen(colour));
+    dc.DrawLine(area.x, area.y + row, area.x + area.width, area.y + row);
+  }
+}
+
+wxFont SansSerifFont(int pixels) {
+  return wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS));
+}
+
+}  // namespace vellumar

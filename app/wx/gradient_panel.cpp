@@ -1,0 +1,44 @@
+#include "app/wx/gradient_panel.h"
+
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+
+#include "app/wx/gradient.h"
+
+namespace vellumar {
+
+GradientPanel::GradientPanel(wxWindow* parent, const wxString& caption, const PanelColours& colours)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+      caption_(caption),
+      colours_(colours) {
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  SetFont(SansSerifFont(13));
+  Bind(wxEVT_PAINT, &GradientPanel::OnPaint, this);
+}
+
+wxSize GradientPanel::DoGetBestSize() const {
+  wxSize size = GetTextExtent(caption_.empty() ? wxString("M") : caption_);
+  return wxSize(size.x + 8, size.y + 8);
+}
+
+void GradientPanel::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  const wxSize size = GetClientSize();
+  FillVerticalGradient(dc, wxRect(size), Rgb(colours_.face), Rgb(colours_.gradient));
+  // Raised edge: light top and left, dark bottom and right.
+  dc.SetPen(wxPen(Rgb(colours_.light)));
+  dc.DrawLine(0, 0, size.x, 0);
+  dc.DrawLine(0, 0, 0, size.y);
+  dc.SetPen(wxPen(Rgb(colours_.dark)));
+  dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
+  dc.DrawLine(size.x - 1, 0, size.x - 1, size.y);
+  if (!caption_.empty()) {
+    dc.SetFont(GetFont());
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    const wxSize text = dc.GetTextExtent(caption_);
+    dc.DrawText(caption_, (size.x - text.x) / 2, (size.y - text.y) / 2);
+  }
+}
+
+}  // namespace vellumar

@@ -1,0 +1,33 @@
+// Program entry: the application object creates the main window and runs the message loop.
+#include <exception>
+
+#include <wx/app.h>
+
+#include "app/wx/error_box.h"
+#include "app/wx/main_window.h"
+
+namespace vellumar {
+
+class VellumarApp : public wxApp {
+ public:
+  bool OnInit() override {
+    SetAppName("vellumar");
+    SetAppDisplayName("Vellumar");
+    auto* form = new TForm_Main();  // a top-level window: wx owns and deletes it
+    form->Show();
+    form->AfterShow();
+    return true;
+  }
+
+  // Last resort for a failure that leaves an event handler: the error box, then carry on.
+  bool OnExceptionInMainLoop() override {
+    ShowFailureBox(std::current_exception());
+    return true;
+  }
+
+  void OnUnhandledException() override { ShowFailureBox(std::current_exception()); }
+};
+
+}  // namespace vellumar
+
+wxIMPLEMENT_APP(vellumar::VellumarApp);

@@ -1,0 +1,238 @@
+#include "app/wx/main_window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/dcclient.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+#include <wx/webview.h>
+
+#include "app/shell/platform.h"
+#include "app/wx/error_box.h"
+#include "app/wx/gradient.h"
+#include "app/wx/gradient_button.h"
+#include "app/wx/gradient_panel.h"
+#include "app/wx/web_browser.h"
+
+namespace vellumar {
+
+namespace {
+
+constexpr const char* kTitle = "Vellumar for Windows";
+// The sizing frame around the client area: 4 pixels on each side, as the designed 592-pixel
+// client area inside the 600-pixel window has.
+constexpr int kFrame = 4;
+// Near a corner, the margin resizes in both directions.
+constexpr int kCorner = 12;
+constexpr int kTopHeight = 26;
+constexpr int kBottomHeight = 12;
+// Distances of the window buttons' left edges from the top panel's right edge.
+constexpr int kMinimizeFromRight = 66;
+constexpr int kMaximizeFromRight = 43;
+constexpr int kCloseFromRight = 20;
+
+long long MonotonicMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TForm_Main::TForm_Main()
+    : wxFrame(nullptr, wxID_ANY, kTitle, wxDefaultPosition, wxSize(600, 400),
+              wxBORDER_NONE | wxRESIZE_BORDER | wxCLIP_CHILDREN | wxTAB_TRAVERSAL),
+      trace_(std::getenv("VELLUMAR_TRACE") != nullptr) {
+  SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+  SetFont(SansSerifFont(11));
+  CreateControls();
+  SetMinSize(wxSize(600, 400));
+  SetSize(600, 400);
+  Centre(wxBOTH);
+  LayOut();
+
+  Bind(wxEVT_SIZE, &TForm_Main::OnSize, this);
+  Bind(wxEVT_PAINT, &TForm_Main::OnPaint, this);
+  Bind(wxEVT_LEFT_DOWN, &TForm_Main::OnMarginMouseDown, this);
+  Bind(wxEVT_MOTION, &TForm_Main::OnMarginMotion, this);
+
+  FormCreate();
+}
+
+TForm_Main::~TForm_Main() = default;
+
+void TForm_Main::CreateControls() {
+  // Creation order is the tab order: Panel_Top, Web, Panel_Bottom; no button takes the focus.
+  Panel_Top = new GradientPanel(this, kTitle, kSkyPanel);
+  Button_Subjects = new GradientButton(Panel_Top, wxPoint(2, 2), kNeoGrass, "", Picture::Subjects, "Subjects Index");
+  Button_Titles = new GradientButton(Panel_Top, wxPoint(26, 2), kNeoGrass, "", Picture::Titles, "Title Index");
+  Button_Search = new GradientButton(Panel_Top, wxPoint(50, 2), kNeoGrass, "", Picture::Search, "Search for keywords");
+  Button_Help = new GradientButton(Panel_Top, wxPoint(74, 2), kNeoGrass, "", Picture::Random, "Random subject");
+  Button_Minimize = new GradientButton(Panel_Top, wxPoint(526, 2), kNeoSun, "_", Picture::None, "Minimize");
+  Button_Maximize = new GradientButton(Panel_Top, wxPoint(549, 2), kNeoSky, "O", Picture::None, "Maximize / Restore");
+  Button_Close = new GradientButton(Panel_Top, wxPoint(572, 2), kNeoRose, "x", Picture::None, "Close Vellumar");
+
+  Web = wxWebView::New(this, wxID_ANY);
+  window_ops::AppendUserAgentToken(Web->GetNativeBackend(), "Vellumar");
+  Panel_Bottom = new GradientPanel(this, "", kSkyPanel);
+
+  Button_Subjects->SetClickAction([this] { Button_SubjectsClick(); });
+  Button_Titles->SetClickAction([this] { Button_TitlesClick(); });
+  Button_Search->SetClickAction([this] { Button_SearchClick(); });
+  Button_Help->SetClickAction([this] { Button_HelpClick(); });
+  Button_Minimize->SetClickAction([this] { Button_MinimizeClick(); });
+  Button_Maximize->SetClickAction([this] { Button_MaximizeClick(); });
+  Button_Close->SetClickAction([this] { Button_CloseClick(); });
+
+  Panel_Top->Bind(wxEVT_LEFT_DOWN, &TForm_Main::Panel_TopMouseDown, this);
+  Panel_Top->Bind(wxEVT_MIDDLE_DOWN, &TForm_Main::Panel_TopMouseDown, this);
+  Panel_Top->Bind(wxEVT_RIGHT_DOWN, &TForm_Main::Panel_TopMouseDown, this);
+  Panel_Top->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { Button_MaximizeClick(); });
+
+  Web->Bind(wxEVT_WEBVIEW_NAVIGATING, &TForm_Main::WebBeforeNavigate2, this);
+  Web->Bind(wxEVT_WEBVIEW_LOADED, &TForm_Main::WebLoaded, this);
+  Web->Bind(wxEVT_WEBVIEW_NEWWINDOW, &TForm_Main::WebNewWindow, this);
+
+  browser_ = std::make_unique<WebBrowser>(*Web);
+  reader_ = std::make_unique<Reader>(*browser_, *this);
+}
+
+void TForm_Main::LayOut() {
+  const wxSize size = GetClientSize();
+  const int width = std::max(0, size.x - 2 * kFrame);
+  const int height = std::max(0, size.y - 2 * kFrame);
+  Panel_Top->SetSize(kFrame, kFrame, width, kTopHeight);
+  Panel_Bottom->SetSize(kFrame, kFrame + height - kBottomHeight, width, kBottomHeight);
+  Web->SetSize(kFrame, kFrame + kTopHeight, width, std::max(0, height - kTopHeight - kBottomHeight));
+  Button_Minimize->Move(width - kMinimizeFromRight, 2);
+  Button_Maximize->Move(width - kMaximizeFromRight, 2);
+  Button_Close->Move(width - kCloseFromRight, 2);
+}
+
+void TForm_Main::AfterShow() {
+  window_ops::SetUpFramelessResizable(*this);
+  Web->SetFocus();
+}
+
+void TForm_Main::FormCreate() {
+  // What escapes start-up (a failed fallback page) is reported, and the window goes on.
+  try {
+    reader_->OpenDatabase(ExecutableFolder());
+  } catch (...) {
+    ShowFailureBox(std::current_exception());
+  }
+}
+
+void TForm_Main::ShowErrorMessage(const std::string& message) {
+  if (trace_) std::fprintf(stderr, "error %s\n", message.c_str());
+  wxMessageBox(ToWx(message), "Error", wxOK | wxICON_ERROR);
+}
+
+void TForm_Main::RequestQuit() {
+  // Like a quit message in the queue: creation finishes, the window shows, then the loop ends.
+  CallAfter([this] { Close(true); });
+}
+
+void TForm_Main::Panel_TopMouseDown(wxMouseEvent& event) {
+  window_ops::BeginMoveDrag(*this, event.GetButton());
+}
+
+void TForm_Main::Button_MaximizeClick() {
+  // The toggle's own memory, not the window's real state.
+  if (!IsMaximized) {
+    window_ops::Maximize(*this);
+  } else {
+    window_ops::Restore(*this);
+  }
+  IsMaximized = !IsMaximized;
+}
+
+void TForm_Main::Button_MinimizeClick() {
+  if (!IsIconized()) window_ops::Minimize(*this);
+}
+
+void TForm_Main::Button_CloseClick() { Close(true); }
+
+void TForm_Main::Button_SubjectsClick() { reader_->ShowSubjects(); }
+void TForm_Main::Button_TitlesClick() { reader_->ShowTitles(); }
+void TForm_Main::Button_SearchClick() { reader_->ShowSearch(); }
+void TForm_Main::Button_HelpClick() { reader_->ShowRandomSubject(); }
+
+void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
+  const std::string url = ToBytes(event.GetURL());
+  if (trace_) std::fprintf(stderr, "[%lld] navigating %s\n", MonotonicMilliseconds(), url.c_str());
+  bool cancel = false;
+  reader_->WebBeforeNavigate2(url, cancel);
+  if (cancel) event.Veto();
+}
+
+void TForm_Main::WebLoaded(wxWebViewEvent& event) {
+  if (trace_) {
+    std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), ToBytes(event.GetURL()).c_str());
+  }
+}
+
+void TForm_Main::WebNewWindow(wxWebViewEvent& event) {
+  // Links meant for a window of their own (the help page's web links) go to the user's browser.
+  wxLaunchDefaultBrowser(event.GetURL());
+}
+
+void TForm_Main::OnSize(wxSizeEvent& event) {
+  LayOut();
+  Refresh(false);
+  event.Skip();
+}
+
+void TForm_Main::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  const wxSize size = GetClientSize();
+  // A thin sunken edge around the sizing frame.
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+  dc.DrawLine(0, 0, size.x, 0);
+  dc.DrawLine(0, 0, 0, size.y);
+  dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT)));
+  dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
+  dc.DrawLine(size.x - 1, 0, size.x - 1, size.y);
+}
+
+WindowEdge TForm_Main::EdgeAt(const wxPoint& position) const {
+  const wxSize size = GetClientSize();
+  const bool west = position.x < kCorner, east = position.x >= size.x - kCorner;
+  const bool north = position.y < kCorner, south = position.y >= size.y - kCorner;
+  const bool inFrame = position.x < kFrame || position.y < kFrame || position.x >= size.x - kFrame ||
+                       position.y >= size.y - kFrame;
+  if (!inFrame) return WindowEdge::None;
+  if (north && west) return WindowEdge::NorthWest;
+  if (north && east) return WindowEdge::NorthEast;
+  if (south && west) return WindowEdge::SouthWest;
+  if (south && east) return WindowEdge::SouthEast;
+  if (position.y < kFrame) return WindowEdge::North;
+  if (position.y >= size.y - kFrame) return WindowEdge::South;
+  if (position.x < kFrame) return WindowEdge::West;
+  return WindowEdge::East;
+}
+
+void TForm_Main::OnMarginMouseDown(wxMouseEvent& event) {
+  window_ops::BeginResizeDrag(*this, EdgeAt(event.GetPosition()), event.GetButton());
+}
+
+void TForm_Main::OnMarginMotion(wxMouseEvent& event) {
+  switch (EdgeAt(event.GetPosition())) {
+    case WindowEdge::North:
+    case WindowEdge::South: SetCursor(wxCursor(wxCURSOR_SIZENS)); break;
+    case WindowEdge::East:
+    case WindowEdge::West: SetCursor(wxCursor(wxCURSOR_SIZEWE)); break;
+    case WindowEdge::NorthWest:
+    case WindowEdge::SouthEast: SetCursor(wxCursor(wxCURSOR_SIZENWSE)); break;
+    case WindowEdge::NorthEast:
+    case WindowEdge::SouthWest: SetCursor(wxCursor(wxCURSOR_SIZENESW)); break;
+    case WindowEdge::None: SetCursor(wxNullCursor); break;
+  }
+}
+
+}  // namespace vellumar

@@ -1,0 +1,73 @@
+#pragma once
+// The main window: a frameless frame with the top panel (caption, command and window buttons),
+// the web view and the bottom strip. The reader's behaviour lives in app/shell; this class only
+// lays out the controls and forwards their events.
+#include <memory>
+
+#include <wx/frame.h>
+
+#include "app/shell/reader.h"
+#include "app/wx/window_ops.h"
+
+class wxWebView;
+class wxWebViewEvent;
+
+namespace vellumar {
+
+class GradientButton;
+class GradientPanel;
+class WebBrowser;
+
+class TForm_Main : public wxFrame, public ShellHost {
+ public:
+  TForm_Main();
+  ~TForm_Main() override;
+
+  // Runs once the window is on screen: the window-manager set-up and the initial focus.
+  void AfterShow();
+
+  // ShellHost
+  void ShowErrorMessage(const std::string& message) override;
+  void RequestQuit() override;
+
+ private:
+  void CreateControls();
+  void LayOut();
+  WindowEdge EdgeAt(const wxPoint& position) const;
+
+  void FormCreate();
+  void Panel_TopMouseDown(wxMouseEvent& event);
+  void Button_MaximizeClick();
+  void Button_MinimizeClick();
+  void Button_CloseClick();
+  void Button_SubjectsClick();
+  void Button_TitlesClick();
+  void Button_SearchClick();
+  void Button_HelpClick();
+  void WebBeforeNavigate2(wxWebViewEvent& event);
+  void WebLoaded(wxWebViewEvent& event);
+  void WebNewWindow(wxWebViewEvent& event);
+
+  void OnSize(wxSizeEvent& event);
+  void OnPaint(wxPaintEvent& event);
+  void OnMarginMouseDown(wxMouseEvent& event);
+  void OnMarginMotion(wxMouseEvent& event);
+
+  GradientPanel* Panel_Top = nullptr;
+  GradientPanel* Panel_Bottom = nullptr;
+  GradientButton* Button_Subjects = nullptr;
+  GradientButton* Button_Titles = nullptr;
+  GradientButton* Button_Search = nullptr;
+  GradientButton* Button_Help = nullptr;
+  GradientButton* Button_Minimize = nullptr;
+  GradientButton* Button_Maximize = nullptr;
+  GradientButton* Button_Close = nullptr;
+  wxWebView* Web = nullptr;
+
+  bool IsMaximized = false;
+  bool trace_ = false;
+  std::unique_ptr<WebBrowser> browser_;
+  std::unique_ptr<Reader> reader_;
+};
+
+}  // namespace vellumar

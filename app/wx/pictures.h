@@ -1,0 +1,18 @@
+#pragma once
+// The pictures of the four command buttons, drawn in code so the executable needs no files.
+#include <wx/dc.h>
+
+namespace vellumar {
+
+enum class Picture {
+  None,
+  Subjects,  // three overlapping balls, red, green and blue, 16 x 16
+  Titles,    // a blue arrow pointing down with a green plus sign, 16 x 16
+  Search,    // a magnifying glass, 16 x 16
+  Random,    // a blue die, 24 x 24
+};
+
+// Draws `picture` centred on `area`; what falls outside `area` is clipped.
+void DrawPicture(wxDC& dc, Picture picture, const wxRect& area);
+
+}  // namespace vellumar

@@ -1,0 +1,33 @@
+#pragma once
+// What the main window asks of the window manager. One implementation per platform
+// (window_ops_gtk.cpp); the window code itself never calls the platform.
+class wxTopLevelWindow;
+
+namespace vellumar {
+
+// Where a press on the window's margin grabs it for resizing.
+enum class WindowEdge { None, North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };
+
+namespace window_ops {
+
+// Lets the window manager offer every function (move, resize, minimize, maximize, close) to a
+// window that has no decorations of its own. Call after the window is shown.
+void SetUpFramelessResizable(wxTopLevelWindow& window);
+
+// Hands the pointer to the window manager, which moves the window until the mouse button that
+// was pressed (1 left, 2 middle, 3 right) is released.
+void BeginMoveDrag(wxTopLevelWindow& window, int mouseButton);
+
+// Same for resizing at `edge`.
+void BeginResizeDrag(wxTopLevelWindow& window, WindowEdge edge, int mouseButton);
+
+void Maximize(wxTopLevelWindow& window);
+void Restore(wxTopLevelWindow& window);
+void Minimize(wxTopLevelWindow& window);
+
+// Appends `token` to the web view's user-agent text; `nativeWebView` is the toolkit's native
+// handle of the web view.
+void AppendUserAgentToken(void* nativeWebView, const char* token);
+
+}  // namespace window_ops
+}  // namespace vellumar
