@@ -49,7 +49,8 @@ class Database {
   // Uses an already open stream (tests pass a MemoryStream); reads the header.
   explicit Database(std::unique_ptr<Stream> stream);
 
-  // Opens `path` for shared reading and reads the header. Throws FileError naming the file.
+  // Opens `path` for shared reading and reads the header. Throws FileError naming the file; a file
+  // shorter than the header is no error (the values it lacks are 0).
   void Open(const std::string& path);
   bool IsOpen() const { return stream_ != nullptr; }
 
@@ -63,13 +64,19 @@ class Database {
   // gives nothing; the buffer never grows past what the file can deliver, so a damaged length cannot
   // claim memory the file does not back.
   std::string ReadBytes(std::uint32_t position, std::int64_t count);
+  // The same bytes, written to `target` in chunks of at most 64 KiB instead of returned.
+  void CopyBytes(std::uint32_t position, std::int64_t count, Stream& target);
 
-  // Copies article entry `number` through a private scratch file and decodes it into `target`.
-  // The decode result is not reported. Throws FileError when the target cannot be created; the
-  // scratch file is removed on every path out.
+  // Copies article entry `number` (any number: the table position wraps like every other) into a
+  // private scratch file in the system's temporary folder and decodes that into `target`, created
+  // anew. The decode result is not reported: a failed decode leaves what was decoded, possibly
+  // nothing. Throws FileError when the scratch file or the target cannot be created; the scratch
+  // file is removed on every path out, and no file of the working directory is touched.
   void ExtractArticle(std::int32_t number, const std::string& target);
 
  private:
+  Stream& OpenStream();  // throws std::logic_error before Open
+
   std::unique_ptr<Stream> stream_;
   Header header_;
   BlockPositions positions_;

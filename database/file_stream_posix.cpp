@@ -1,0 +1,129 @@
+// POSIX files with the reader's sharing rules: advisory flock() locks stand in for the share modes, so
+// cooperating processes (and other handles in this one) see the same conflicts a share-mode open gives.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "database/stream.h"
+
+namespace vellumar {
+namespace {
+
+constexpr const char* kInUse = "The file is in use by another process";
+
+[[noreturn]] void ThrowFileError(const char* verb, const std::string& path, const std::string& reason) {
+  throw FileError(std::string("Cannot ") + verb + " file \"" + path + "\". " + reason);
+}
+
+// Takes the lock without waiting; false when another handle holds a conflicting one.
+bool TryLock(int fd, int operation) {
+  int rc;
+  do rc = flock(fd, operation | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
+}
+
+}  // namespace
+
+FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
+  const bool create = mode == OpenMode::Create;
+  const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags, 0666);
+  const char* verb = create ? "create" : "open";
+  if (fd_ < 0) ThrowFileError(verb, path, std::strerror(errno));
+
+  struct stat st {};
+  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    ThrowFileError(verb, path, std::strerror(EISDIR));
+  }
+  // The file is emptied only once the lock is ours, so a refused create leaves it as it was.
+  std::string failure;
+  if (!TryLock(fd_, mode == OpenMode::ReadShared ? LOCK_SH : LOCK_EX))
+    failure = kInUse;
+  else if (create && ftruncate(fd_, 0) != 0)
+    failure = std::strerror(errno);
+  if (!failure.empty()) {
+    ::close(fd_);
+    ThrowFileError(verb, path, failure);
+  }
+}
+
+FileStream::~FileStream() {
+  if (fd_ >= 0) ::close(fd_);  // closing also drops the lock
+}
+
+std::size_t FileStream::Read(void* buffer, std::size_t count) {
+  if (position_ < 0) return 0;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, out + done, count - done, position_ + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  position_ += static_cast<std::int64_t>(done);
+  return done;
+}
+
+std::size_t FileStream::Write(const void* buffer, std::size_t count) {
+  if (position_ < 0) return 0;
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd_, in + done, count - done, position_ + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  position_ += static_cast<std::int64_t>(done);
+  return done;
+}
+
+void FileStream::Seek(std::int64_t position) { position_ = position; }
+
+std::int64_t FileStream::Size() const {
+  struct stat st {};
+  return fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return DirectoryExists(path);
+}
+
+bool DeleteFile(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // A file with no write bit at all stands for a read-only file; the bits are tested directly, since
+  // root passes access().
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0 && !TryLock(fd, LOCK_EX)) {
+    ::close(fd);
+    return false;  // another handle holds it open with a lock
+  }
+  const bool removed = ::unlink(path.c_str()) == 0;
+  if (fd >= 0) ::close(fd);
+  return removed;
+}
+
+}  // namespace vellumar

@@ -50,9 +50,9 @@ class MemoryStream final : public Stream {
 // The three ways the reader opens a file. Sharing is enforced between cooperating processes with
 // advisory locks on POSIX (exclusive modes hold an exclusive lock, the shared read a shared one).
 enum class OpenMode {
-  Create,             // create or empty, read and write, shared with nobody
-  ReadExclusive,      // must exist, read only, nobody else may open it meanwhile
-  ReadShared,         // must exist, read only, others may read and write meanwhile
+  Create,         // create or empty, read and write, shared with nobody
+  ReadExclusive,  // must exist, read only, nobody else may open it meanwhile
+  ReadShared,     // must exist, read only, others may read and write meanwhile
 };
 
 class FileStream final : public Stream {
@@ -77,7 +77,7 @@ class FileStream final : public Stream {
 };
 
 // File-system helpers with the reader's semantics.
-bool FileExists(const std::string& path);       // false for a folder
+bool FileExists(const std::string& path);  // false for a folder
 bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);  // creates every missing folder; false on failure
 // Deletes one file. Fails (false) for folders, for files without write permission (the read-only

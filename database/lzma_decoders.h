@@ -1,0 +1,33 @@
+#pragma once
+// The two decoders behind DecodeLzmaStream. liblzma takes every stream it accepts (lc + lp <= 4);
+// the LZMA SDK decoder takes the rest, since the format allows lc up to 8 together with lp up to 4.
+// Both are handed the input positioned just after the 13-byte header.
+#include <cstddef>
+#include <cstdint>
+
+#include "database/stream.h"
+
+namespace vellumar {
+
+struct LzmaProperties {
+  unsigned char byte = 0;  // lc + 9 * (lp + 5 * pb), as stored
+  unsigned lc = 0, lp = 0, pb = 0;
+  std::uint32_t dictionarySize = 0;
+};
+
+// Bytes moved per read of the input and, for liblzma, per write of the output.
+inline constexpr std::size_t kLzmaChunk = 64 * 1024;
+
+// The dictionary one decode needs: the stream's dictionary size, but no more than the declared size
+// when there is one (no match can reach further back than the bytes decoded so far), and never
+// below the 4 KiB both decoders use as their smallest.
+std::size_t DictionaryBytes(const LzmaProperties& properties, std::int64_t declaredSize);
+
+// Decode until `declaredSize` bytes are written (a negative size: until the end marker) or the end
+// marker comes; true then, false for corrupt or incomplete data. Throws std::bad_alloc.
+bool DecodeWithLiblzma(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
+                       Stream& output);
+bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
+                       Stream& output);
+
+}  // namespace vellumar
