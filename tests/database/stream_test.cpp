@@ -1,0 +1,170 @@
+#include "database/stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace vellumar {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+std::string ReadAll(Stream& s, std::size_t count) {
+  std::string out(count, '\0');
+  out.resize(s.Read(out.data(), count));
+  return out;
+}
+
+TEST(MemoryStream, ReadsAreShortAtTheEnd) {
+  MemoryStream s("abcdef");
+  s.Seek(4);
+  EXPECT_EQ(ReadAll(s, 10), "ef");
+  EXPECT_EQ(s.Position(), 6);
+  EXPECT_EQ(ReadAll(s, 10), "");
+}
+
+TEST(MemoryStream, NegativePositionReadsAndWritesNothingUntilTheNextSeek) {
+  MemoryStream s("abc");
+  s.Seek(-1);
+  EXPECT_EQ(ReadAll(s, 3), "");
+  EXPECT_EQ(s.Write("x", 1), 0u);
+  EXPECT_EQ(s.Bytes(), "abc");
+  s.Seek(1);
+  EXPECT_EQ(ReadAll(s, 3), "bc");
+}
+
+TEST(MemoryStream, WritingPastTheEndFillsTheGapWithZeros) {
+  MemoryStream s("ab");
+  s.Seek(4);
+  EXPECT_EQ(s.Write("z", 1), 1u);
+  EXPECT_EQ(s.Bytes(), std::string("ab\0\0z", 5));
+}
+
+TEST(FileStream, CreateEmptiesAnExistingFile) {
+  TempDir dir;
+  WriteFileBytes(dir / "f", "old contents");
+  {
+    FileStream f(dir / "f", OpenMode::Create);
+    EXPECT_EQ(f.Size(), 0);
+    EXPECT_EQ(f.Write("new", 3), 3u);
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "f"), "new");
+}
+
+TEST(FileStream, ReadsAtAbsolutePositionsAndShortAtTheEnd) {
+  TempDir dir;
+  WriteFileBytes(dir / "f", "0123456789");
+  FileStream f(dir / "f", OpenMode::ReadShared);
+  EXPECT_EQ(f.Size(), 10);
+  f.Seek(7);
+  EXPECT_EQ(ReadAll(f, 5), "789");
+  f.Seek(2);
+  EXPECT_EQ(ReadAll(f, 2), "23");
+  EXPECT_EQ(ReadAll(f, 2), "45");
+  f.Seek(-5);
+  EXPECT_EQ(ReadAll(f, 2), "");
+  f.Seek(20);
+  EXPECT_EQ(ReadAll(f, 2), "");
+}
+
+TEST(FileStream, FailuresNameTheFileAndTheReason) {
+  TempDir dir;
+  const std::string missing = dir / "no-such-file";
+  try {
+    FileStream f(missing, OpenMode::ReadShared);
+    FAIL() << "opened a missing file";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + missing + "\". No such file or directory");
+  }
+  const std::string inMissingFolder = dir / "no-folder/f.htm";
+  try {
+    FileStream f(inMissingFolder, OpenMode::Create);
+    FAIL() << "created a file in a missing folder";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot create file \"" + inMissingFolder + "\". No such file or directory");
+  }
+  EXPECT_THROW(FileStream(dir.path(), OpenMode::ReadShared), FileError);
+  EXPECT_THROW(FileStream(dir.path(), OpenMode::Create), FileError);
+}
+
+TEST(FileStream, SharedReadersCoexist) {
+  TempDir dir;
+  WriteFileBytes(dir / "db", "data");
+  FileStream a(dir / "db", OpenMode::ReadShared);
+  FileStream b(dir / "db", OpenMode::ReadShared);
+  EXPECT_EQ(ReadAll(b, 4), "data");
+}
+
+TEST(FileStream, ExclusiveOpensRefuseWhileAnotherHandleIsOpen) {
+  TempDir dir;
+  WriteFileBytes(dir / "f", "keep me");
+  {
+    FileStream shared(dir / "f", OpenMode::ReadShared);
+    EXPECT_THROW(FileStream(dir / "f", OpenMode::ReadExclusive), FileError);
+    try {
+      FileStream(dir / "f", OpenMode::Create);
+      FAIL() << "created a file that is open";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("in use"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "f"), "keep me");  // the refused create emptied nothing
+  }
+  {
+    FileStream exclusive(dir / "f", OpenMode::ReadExclusive);
+    EXPECT_THROW(FileStream(dir / "f", OpenMode::ReadShared), FileError);
+  }
+  FileStream again(dir / "f", OpenMode::Create);  // every handle is closed now
+}
+
+TEST(FileHelpers, FileExistsIsFalseForAFolder) {
+  TempDir dir;
+  WriteFileBytes(dir / "f", "");
+  EXPECT_TRUE(FileExists(dir / "f"));
+  EXPECT_FALSE(FileExists(dir.path()));
+  EXPECT_FALSE(FileExists(dir / "missing"));
+  EXPECT_TRUE(DirectoryExists(dir.path()));
+  EXPECT_FALSE(DirectoryExists(dir / "f"));
+}
+
+TEST(FileHelpers, ForceDirectoriesCreatesEveryMissingLevel) {
+  TempDir dir;
+  EXPECT_TRUE(ForceDirectories(dir / "a/b/c/"));
+  EXPECT_TRUE(DirectoryExists(dir / "a/b/c"));
+  EXPECT_TRUE(ForceDirectories(dir / "a/b/c/"));  // already there
+  WriteFileBytes(dir / "file", "");
+  EXPECT_FALSE(ForceDirectories(dir / "file/sub/"));
+}
+
+TEST(FileHelpers, DeleteFileRemovesOnlyUnprotectedUnlockedFiles) {
+  TempDir dir;
+  WriteFileBytes(dir / "plain", "");
+  EXPECT_TRUE(DeleteFile(dir / "plain"));
+  EXPECT_FALSE(FileExists(dir / "plain"));
+  EXPECT_FALSE(DeleteFile(dir / "plain"));  // gone already
+
+  std::filesystem::create_directory(dir / "folder");
+  EXPECT_FALSE(DeleteFile(dir / "folder"));
+  EXPECT_TRUE(DirectoryExists(dir / "folder"));
+
+  WriteFileBytes(dir / "read-only", "");
+  chmod((dir / "read-only").c_str(), 0444);
+  EXPECT_FALSE(DeleteFile(dir / "read-only"));
+  EXPECT_TRUE(FileExists(dir / "read-only"));
+
+  WriteFileBytes(dir / "locked", "");
+  {
+    FileStream holder(dir / "locked", OpenMode::ReadShared);
+    EXPECT_FALSE(DeleteFile(dir / "locked"));
+    EXPECT_TRUE(FileExists(dir / "locked"));
+  }
+  EXPECT_TRUE(DeleteFile(dir / "locked"));
+}
+
+}  // namespace
+}  // namespace vellumar
