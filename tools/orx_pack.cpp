@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +213,38 @@ std::string Encode(const std::string& data, EncoderSettings s, const fs::path& f
   }
 }
 
+struct EncodeJob {
+  std::uint32_t article;
+  fs::path from;
+  std::string data;
+  EncoderSettings settings;
+};
+
+// Articles are encoded independently, so they are spread over the machine's cores; each result goes
+// to its own slot, which keeps the output the same whatever the scheduling.
+void EncodeAll(std::vector<EncodeJob>& jobs, std::vector<std::string>& articles) {
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      try {
+        articles[jobs[i].article] = Encode(jobs[i].data, jobs[i].settings, jobs[i].from);
+        std::string().swap(jobs[i].data);
+      } catch (...) {
+        const std::lock_guard lock(failureLock);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned helpers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size() / 64 + 1) - 1;
+  std::vector<std::jthread> threads;
+  for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  threads.clear();  // joins
+  if (failure) std::rethrow_exception(failure);
+}
+
 DatabaseContent ReadSource(const fs::path& root) {
   DatabaseContent content;
   const auto articles = NumberedFiles(root / "articles", ".htm");
@@ -233,8 +269,10 @@ DatabaseContent ReadSource(const fs::path& root) {
   for (const auto& [n, words] : encoders.perArticle)
     if (n > last || (!articles.count(n) && n != 0))
       throw SourceError((root / "lzma.tsv").string() + ": article " + std::to_string(n) + " has no .htm file");
-  if (haveStyleSheet) content.articles[0] = Encode(ReadWholeFile(styleSheet), SettingsFor(encoders, 0), styleSheet);
-  for (const auto& [n, path] : articles) content.articles[n] = Encode(ReadWholeFile(path), SettingsFor(encoders, n), path);
+  std::vector<EncodeJob> jobs;
+  if (haveStyleSheet) jobs.push_back({0, styleSheet, ReadWholeFile(styleSheet), SettingsFor(encoders, 0)});
+  for (const auto& [n, path] : articles) jobs.push_back({n, path, ReadWholeFile(path), SettingsFor(encoders, n)});
+  EncodeAll(jobs, content.articles);
   for (const auto& [n, path] : raw) content.articles[n] = ReadWholeFile(path);
 
   if (!images.empty()) content.images.resize(std::size_t{images.rbegin()->first} + 1);
