@@ -1,0 +1,213 @@
+// ExtractArticle of typical article sizes (entry to scratch file, scratch file decoded into the page
+// file) against a baseline in the same run: the same stored entry decoded memory to memory with
+// liblzma's own LZMA-alone decoder. The ratio of the two medians is what the scratch file, the file
+// output and the streaming decoder cost. A third series, DecodeLzmaStream between memory streams,
+// separates the decoder from the files. The memory series reports what one decode allocates.
+#include <benchmark/benchmark.h>
+#include <lzma.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/database.h"
+#include "database/decoder_memory.h"
+#include "database/ulzmadec.h"
+#include "tools/database_writer.h"
+
+namespace vellumar {
+namespace {
+
+// A folder for the database and the page files, removed at the end of the run.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// An encyclopedia-like page of about `size` bytes: paragraphs of words drawn with a skewed
+// frequency from a few thousand made-up words, with headings, links and emphasis, so it compresses
+// about as well as real article HTML (roughly 3:1 to 4:1).
+std::string ArticleHtml(std::size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  static const char* syllables[] = {"ka", "lo",  "re",  "tan", "mi",  "sor", "ve",  "dul", "an",  "es",
+                                    "ti", "gro", "phe", "na",  "quo", "rin", "sta", "um",  "ber", "lex"};
+  std::vector<std::string> words;
+  for (int i = 0; i < 3000; ++i) {
+    std::string w;
+    const int n = 1 + static_cast<int>(rng() % 4);
+    for (int j = 0; j < n; ++j) w += syllables[rng() % std::size(syllables)];
+    words.push_back(w);
+  }
+  auto word = [&] {
+    // Squaring a uniform draw favours the first words, as natural text favours common words.
+    const double u = std::uniform_real_distribution<double>(0, 1)(rng);
+    return words[static_cast<std::size_t>(u * u * u * static_cast<double>(words.size()))];
+  };
+  std::string html = "<html><head><link rel=stylesheet href=\"orrindex.css\"><title>" + word() +
+                     "</title></head><body><h1>" + word() + " " + word() + "</h1>\n";
+  while (html.size() < size) {
+    if (rng() % 12 == 0) html += "<h2>" + word() + " " + word() + "</h2>\n";
+    html += "<p>";
+    const int sentences = 2 + static_cast<int>(rng() % 5);
+    for (int s = 0; s < sentences; ++s) {
+      const int length = 6 + static_cast<int>(rng() % 14);
+      for (int k = 0; k < length; ++k) {
+        const unsigned r = rng() % 40;
+        if (r == 0)
+          html += "<a href=\"" + std::to_string(1 + rng() % 9000) + ".htm\">" + word() + "</a>";
+        else if (r == 1)
+          html += "<i>" + word() + "</i>";
+        else
+          html += word();
+        html += k + 1 < length ? " " : ". ";
+      }
+    }
+    html += "</p>\n";
+  }
+  html += "</body></html>\n";
+  return html;
+}
+
+struct Setup {
+  explicit Setup(std::size_t size) : html(ArticleHtml(size, static_cast<unsigned>(size))) {
+    DatabaseContent c;
+    c.titlesBlock = "`Style`Article";
+    c.articles = {EncodeLzma("body { margin: 0 }"), EncodeLzma(html)};
+    entry = c.articles[1];
+    const std::string file = folder.path() + "Orrindex.orx";
+    std::ofstream(file, std::ios::binary) << BuildDatabase(c);
+    database.Open(file);
+    target = folder.path() + "1.htm";
+  }
+  BenchFolder folder;
+  std::string html;
+  std::string entry;  // the stored LZMA stream of article 1
+  Database database;
+  std::string target;
+};
+
+Setup& Shared(std::size_t size) {
+  static std::map<std::size_t, std::unique_ptr<Setup>> setups;
+  auto& s = setups[size];
+  if (!s) s = std::make_unique<Setup>(size);
+  return *s;
+}
+
+void SetBytes(benchmark::State& state, const Setup& s) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.html.size()));
+  state.counters["stored"] = static_cast<double>(s.entry.size());
+}
+
+void BM_ExtractArticle(benchmark::State& state) {
+  Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) s.database.ExtractArticle(1, s.target);
+  std::ifstream in(s.target, std::ios::binary);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (got != s.html) state.SkipWithError("decoded page differs");
+  SetBytes(state, s);
+}
+
+// The baseline: liblzma's LZMA-alone decoder, stored bytes in memory to a buffer in memory.
+void BM_DecodeInMemoryBaseline(benchmark::State& state) {
+  Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
+  std::string out(s.html.size(), '\0');
+  for (auto _ : state) {
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&z, UINT64_MAX) != LZMA_OK) state.SkipWithError("decoder init");
+    z.next_in = reinterpret_cast<const std::uint8_t*>(s.entry.data());
+    z.avail_in = s.entry.size();
+    z.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    z.avail_out = out.size();
+    const lzma_ret ret = lzma_code(&z, LZMA_FINISH);
+    lzma_end(&z);
+    if (ret != LZMA_STREAM_END && ret != LZMA_OK) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != s.html) state.SkipWithError("decoded page differs");
+  SetBytes(state, s);
+}
+
+void BM_DecodeLzmaStreamInMemory(benchmark::State& state) {
+  Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    MemoryStream in(s.entry);
+    MemoryStream out;
+    if (!DecodeLzmaStream(in, out)) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(out.Bytes().data());
+  }
+  SetBytes(state, s);
+}
+
+// One decode whose header claims the largest dictionary the format allows (2 GiB - 1) for a page of
+// the given size: the counters give the bytes the decoder allocated at its peak, and the growth of
+// the process's peak resident set over the run.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+void BM_DecodeMemoryWithHugeDictionaryClaim(benchmark::State& state) {
+  const std::string html = ArticleHtml(static_cast<std::size_t>(state.range(0)), 7);
+  LzmaOptions options;
+  options.declareSize = state.range(1) != 0;
+  options.lc = static_cast<int>(state.range(2));
+  std::string stream = EncodeLzma(html, options);
+  PutU32(stream, 1, 0x7FFFFFFF);
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak resident set, where allowed
+  const long residentBefore = PeakResidentKiB();
+  ResetDecoderMemoryPeak();
+  for (auto _ : state) {
+    MemoryStream in(stream);
+    MemoryStream out;
+    if (!DecodeLzmaStream(in, out) || out.Bytes() != html) state.SkipWithError("decode failed");
+  }
+  state.counters["decoder_peak_bytes"] = static_cast<double>(DecoderMemoryUse().peak);
+  state.counters["peak_rss_growth_KiB"] = static_cast<double>(PeakResidentKiB() - residentBefore);
+}
+
+constexpr std::int64_t kSizes[] = {2 << 10, 20 << 10, 40 << 10, 60 << 10, 200 << 10};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (std::int64_t size : kSizes) b->Arg(size);
+}
+
+BENCHMARK(BM_ExtractArticle)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeInMemoryBaseline)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeLzmaStreamInMemory)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+// Arguments: page size, declared size (1) or end marker only (0), lc (8 takes the SDK decoder).
+BENCHMARK(BM_DecodeMemoryWithHugeDictionaryClaim)
+    ->Args({40 << 10, 1, 3})
+    ->Args({40 << 10, 1, 8})
+    ->Args({40 << 10, 0, 3})
+    ->Args({1 << 20, 1, 3})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vellumar
+
+BENCHMARK_MAIN();
