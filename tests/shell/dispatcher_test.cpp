@@ -25,6 +25,8 @@ struct LinkCase {
   std::string shown;        // the page name ShowArticle is called with, or "" for none
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.label << " " << c.url; }
+
 class PageLinks : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(PageLinks, DecidesFromTheAddressAndCurrentPage) {
@@ -136,6 +138,8 @@ struct SubmissionCase {
   const char* label;
   std::string url;
 };
+
+void PrintTo(const SubmissionCase& c, std::ostream* os) { *os << c.url; }
 
 class Submissions : public ::testing::TestWithParam<SubmissionCase> {};
 

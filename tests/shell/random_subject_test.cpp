@@ -16,6 +16,8 @@ struct RangeCase {
   std::int32_t highest;    // the pick for the largest draw
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << "count " << c.count; }
+
 class RangeRule : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(RangeRule, DrawsTheBoundAndMapsItsEnds) {
