@@ -96,6 +96,7 @@ void TForm_Main::CreateControls() {
   Web->Bind(wxEVT_WEBVIEW_NAVIGATING, &TForm_Main::WebBeforeNavigate2, this);
   Web->Bind(wxEVT_WEBVIEW_LOADED, &TForm_Main::WebLoaded, this);
   Web->Bind(wxEVT_WEBVIEW_NEWWINDOW, &TForm_Main::WebNewWindow, this);
+  Web->Bind(wxEVT_WEBVIEW_ERROR, &TForm_Main::WebLoadFailed, this);
 
   browser_ = std::make_unique<WebBrowser>(*Web);
   reader_ = std::make_unique<Reader>(*browser_, *this);
@@ -115,7 +116,13 @@ void TForm_Main::LayOut() {
 
 void TForm_Main::AfterShow() {
   window_ops::SetUpFramelessResizable(*this);
+  // The keyboard belongs to the page (Tab reaches its links and fields). A focus set before the
+  // window manager has activated the window is lost, so it is set again on activation.
   Web->SetFocus();
+  Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+    if (event.GetActive()) window_ops::FocusWebView(Web->GetNativeBackend());
+    event.Skip();
+  });
 }
 
 void TForm_Main::FormCreate() {
@@ -176,8 +183,16 @@ void TForm_Main::WebLoaded(wxWebViewEvent& event) {
   }
 }
 
+void TForm_Main::WebLoadFailed(wxWebViewEvent& event) {
+  // The browser shows its own error page; only the trace hears of it.
+  if (trace_) {
+    std::fprintf(stderr, "[%lld] failed %s\n", MonotonicMilliseconds(), ToBytes(event.GetURL()).c_str());
+  }
+}
+
 void TForm_Main::WebNewWindow(wxWebViewEvent& event) {
   // Links meant for a window of their own (the help page's web links) go to the user's browser.
+  if (trace_) std::fprintf(stderr, "newwindow %s\n", ToBytes(event.GetURL()).c_str());
   wxLaunchDefaultBrowser(event.GetURL());
 }
 

@@ -46,6 +46,7 @@ class TForm_Main : public wxFrame, public ShellHost {
   void Button_HelpClick();
   void WebBeforeNavigate2(wxWebViewEvent& event);
   void WebLoaded(wxWebViewEvent& event);
+  void WebLoadFailed(wxWebViewEvent& event);
   void WebNewWindow(wxWebViewEvent& event);
 
   void OnSize(wxSizeEvent& event);

@@ -25,6 +25,9 @@ void Maximize(wxTopLevelWindow& window);
 void Restore(wxTopLevelWindow& window);
 void Minimize(wxTopLevelWindow& window);
 
+// Gives the keyboard focus to the web view (its native handle) unless it has it already.
+void FocusWebView(void* nativeWebView);
+
 // Appends `token` to the web view's user-agent text; `nativeWebView` is the toolkit's native
 // handle of the web view.
 void AppendUserAgentToken(void* nativeWebView, const char* token);

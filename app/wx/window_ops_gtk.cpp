@@ -60,6 +60,12 @@ void Restore(wxTopLevelWindow& window) {
 
 void Minimize(wxTopLevelWindow& window) { gtk_window_iconify(NativeWindow(window)); }
 
+void FocusWebView(void* nativeWebView) {
+  if (nativeWebView == nullptr) return;
+  GtkWidget* widget = GTK_WIDGET(nativeWebView);
+  if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+}
+
 void AppendUserAgentToken(void* nativeWebView, const char* token) {
   if (nativeWebView == nullptr) return;
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(nativeWebView));

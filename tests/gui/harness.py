@@ -1,0 +1,180 @@
+"""Runs the real reader under Xvfb with metacity and watches it through its trace (VELLUMAR_TRACE).
+
+Shared by the GUI tests and the GUI benchmark.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+SCREEN = (1024, 768)
+TITLE = "Vellumar for Windows"
+FRAME = 4  # sizing frame around the client area
+
+
+class Display:
+    """A private X server (Xvfb on a free display) with metacity for maximize and minimize."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.wm = subprocess.Popen(["metacity", "--sm-disable", "--replace"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        poll(lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0,
+             20, "metacity to start")
+
+    def run(self, args, check=False):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (args, result.stderr))
+        return result.stdout
+
+    def xdotool(self, *args):
+        return self.run(["xdotool"] + [str(a) for a in args], check=True)
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        self.run(["import", "-window", "root", path], check=True)
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def poll(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %ss waiting for %s" % (timeout, what))
+        time.sleep(0.05)
+
+
+class Reader:
+    """The executable copied alone into an empty folder, started from another working directory."""
+
+    def __init__(self, display, exe, writer=None, prepare=None):
+        self.display = display
+        self.root = tempfile.mkdtemp(prefix="vellumar-gui-")
+        self.folder = os.path.join(self.root, "app")
+        self.cwd = os.path.join(self.root, "elsewhere")
+        os.makedirs(self.folder)
+        os.makedirs(self.cwd)
+        self.exe = os.path.join(self.folder, "vellumar")
+        shutil.copy2(exe, self.exe)
+        if writer:
+            subprocess.run([writer, os.path.join(self.folder, "Orrindex.orx")], check=True)
+        if prepare:
+            prepare(self)
+        self.lines = []
+        self.lock = threading.Lock()
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=dict(display.env, VELLUMAR_TRACE="1"),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        self.reader_thread = threading.Thread(target=self._read, daemon=True)
+        self.reader_thread.start()
+        self.window = None
+
+    def _read(self):
+        for line in self.process.stderr:
+            with self.lock:
+                self.lines.append(line.rstrip("\n"))
+
+    @property
+    def page_folder(self):
+        return os.path.join(self.folder, "HTML")
+
+    def mark(self):
+        with self.lock:
+            return len(self.lines)
+
+    def wait_line(self, pattern, since=0, timeout=30):
+        regex = re.compile(pattern)
+
+        def found():
+            with self.lock:
+                for line in self.lines[since:]:
+                    match = regex.search(line)
+                    if match:
+                        return match
+            return None
+        return poll(found, timeout, "a trace line matching %r (got %r)" % (pattern, self.lines[since:]))
+
+    def wait_shown(self, name, since=0, timeout=30):
+        """Waits until the page file `name` of the page folder has loaded; returns the load's time."""
+        url = "file://" + self.page_folder + "/" + name
+        match = self.wait_line(r"^\[(\d+)\] loaded " + re.escape(url) + "$", since, timeout)
+        return int(match.group(1))
+
+    def find_window(self, title=TITLE, timeout=30):
+        def search():
+            out = self.display.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)])
+            ids = out.split()
+            return ids[0] if ids else None
+        window = poll(search, timeout, "a window titled %r" % title)
+        if title == TITLE:
+            self.window = window
+        return window
+
+    def geometry(self):
+        out = self.display.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y, button=1, repeat=1):
+        """Clicks at (x, y) of the window's client area."""
+        left, top, _, _ = self.geometry()
+        self.display.xdotool("mousemove", "--sync", left + x, top + y)
+        time.sleep(0.1)  # let the enter event arrive, as a real pointer's would
+        self.display.xdotool("click", "--repeat", repeat, "--delay", 80, button)
+
+    def click_button(self, index_from_left=None, from_right=None):
+        """Clicks one of the top panel's buttons: command buttons by index, window buttons by their
+        left edge's distance from the panel's right edge."""
+        _, _, width, _ = self.geometry()
+        if index_from_left is not None:
+            x = FRAME + 2 + 24 * index_from_left + 11
+        else:
+            x = FRAME + (width - 2 * FRAME) - from_right + 9
+        self.click(x, FRAME + 2 + 11)
+
+    def key(self, *keys):
+        self.display.xdotool("key", "--delay", 60, *keys)
+
+    def type(self, text):
+        self.display.xdotool("type", "--delay", 40, text)
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the reader did not end by itself within %ss" % timeout)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.reader_thread.join(5)
+        shutil.rmtree(self.root, ignore_errors=True)
