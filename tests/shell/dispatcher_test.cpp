@@ -95,6 +95,26 @@ TEST(Dispatcher, FailureOfShowArticleLeavesTheHandlerWithoutCancelling) {
   EXPECT_EQ(rig.reader.CurrentPage(), "3.htm");
 }
 
+// The web view reports the program's own navigations as percent-encoded file URLs; they must come
+// back to the dispatcher as the very page names ShowArticle recorded.
+TEST(Dispatcher, FileUrlsOfAFolderWithABlankRoundTrip) {
+  ReaderRig rig;
+  rig.browser.addressOf = [](const std::string& path) {
+    return "file://" + Replace(path, " ", "%20");
+  };
+  const std::string folder = rig.dir / "My Reader/";
+  ASSERT_TRUE(ForceDirectories(folder));
+  WriteFileBytes(folder + "Orrindex.orx", SmallEncyclopedia().Bytes());
+  ASSERT_TRUE(rig.reader.OpenDatabase(folder));
+  rig.reader.ShowSubjects();
+  const std::string pages = folder + "HTML/";
+  EXPECT_TRUE(rig.Event("file://" + Replace(pages, " ", "%20") + "1.htm"));
+  EXPECT_EQ(rig.browser.navigations,
+            (std::vector<std::string>{pages + "help.html", pages + "2670.htm", pages + "1.htm"}));
+  EXPECT_EQ(rig.browser.cancelled, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(rig.reader.CurrentPage(), "1.htm");
+}
+
 TEST(LocalPathFromUrl, DecodesFileUrlsAndLeavesOtherAddresses) {
   EXPECT_EQ(LocalPathFromUrl("file:///a/b%20c/1.htm"), "/a/b c/1.htm");
   EXPECT_EQ(LocalPathFromUrl("file:///a/%E2%82%AC.htm"), "/a/\xE2\x82\xAC.htm");
