@@ -127,10 +127,10 @@ class WindowOperations(ReaderTestCase):
         time.sleep(0.5)
         before = reader.geometry()
         left, top = before[0], before[1]
-        self.display.xdotool("mousemove", "--sync", left + 200, top + 12)
+        self.display.move_pointer(left + 200, top + 12)
         self.display.xdotool("mousedown", 1)
         for step in range(1, 11):
-            self.display.xdotool("mousemove", "--sync", left + 200 + 6 * step, top + 12 + 4 * step)
+            self.display.move_pointer(left + 200 + 6 * step, top + 12 + 4 * step)
             time.sleep(0.03)
         self.display.xdotool("mouseup", 1)
         poll(lambda: reader.geometry()[:2] != before[:2], 10, "the window to move")

@@ -47,6 +47,11 @@ class Display:
     def xdotool(self, *args):
         return self.run(["xdotool"] + [str(a) for a in args], check=True)
 
+    def move_pointer(self, x, y):
+        # Not "mousemove --sync": it waits for motion and stalls when the pointer is already there.
+        self.xdotool("mousemove", x, y)
+        poll(lambda: "x:%d y:%d " % (x, y) in self.xdotool("getmouselocation"), 10, "the pointer to move")
+
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         self.run(["import", "-window", "root", path], check=True)
@@ -146,7 +151,7 @@ class Reader:
     def click(self, x, y, button=1, repeat=1):
         """Clicks at (x, y) of the window's client area."""
         left, top, _, _ = self.geometry()
-        self.display.xdotool("mousemove", "--sync", left + x, top + y)
+        self.display.move_pointer(left + x, top + y)
         time.sleep(0.1)  # let the enter event arrive, as a real pointer's would
         self.display.xdotool("click", "--repeat", repeat, "--delay", 80, button)
 
