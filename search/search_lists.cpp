@@ -10,14 +10,10 @@ constexpr char kSeparator = '\x60';
 
 void SplitBlock(std::string_view block, StringList& list) {
   std::size_t itemStart = 0;
-  for (std::size_t i = 0; i < block.size(); ++i) {
-    if (block[i] == kSeparator) {
-      list.Add(std::string(block.substr(itemStart, i - itemStart)));
-      itemStart = i + 1;
-    }
-  }
+  for (std::size_t at; (at = block.find(kSeparator, itemStart)) != std::string_view::npos; itemStart = at + 1)
+    list.Add(block.substr(itemStart, at - itemStart));
   // The last item runs to the end of the block, so n separators always give n + 1 items.
-  list.Add(std::string(block.substr(itemStart)));
+  list.Add(block.substr(itemStart));
 }
 
 void LoadSearchLists(Database& database, SearchLists& lists) {

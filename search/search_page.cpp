@@ -30,13 +30,6 @@ std::string SearchPagePath(const PageContext& context) {
   return context.PageFolder + std::string(kSearchPageName);
 }
 
-// Position of the first item at 1.. equal to `keyword`, or 0. Position 0 is never compared.
-int FindKeyword(const StringList& keywords, const std::string& keyword) {
-  for (int i = 1; i < keywords.Count(); ++i)
-    if (keywords.At(i) == keyword) return i;
-  return 0;
-}
-
 }  // namespace
 
 std::string SearchPageText() {
@@ -104,8 +97,9 @@ bool LookUpKeyword(Database& database, const SearchLists& lists, const std::stri
                    std::vector<SearchHit>& hits) {
   hits.clear();
   const std::string word = LowerCase(keyword);
-  const int i = FindKeyword(lists.Keywords, word);
-  if (i == 0) return false;
+  // Position 0 is never compared; the first equal item from position 1 on wins.
+  const int i = lists.Keywords.Find(word, 1);
+  if (i < 0) return false;
 
   // Posting entry i - 2; for position 1 the start is the four bytes just before the table.
   const BlockPositions& positions = database.positions();
@@ -119,7 +113,7 @@ bool LookUpKeyword(Database& database, const SearchLists& lists, const std::stri
   for (std::size_t p = 0; p + 1 < bytes.size(); p += 2) {
     const unsigned v = static_cast<unsigned char>(bytes[p]) |
                        static_cast<unsigned>(static_cast<unsigned char>(bytes[p + 1])) << 8;
-    hits.push_back(SearchHit{v, lists.Titles.At(static_cast<long long>(v) + 1)});
+    hits.push_back(SearchHit{v, std::string(lists.Titles.At(static_cast<long long>(v) + 1))});
   }
   return true;
 }

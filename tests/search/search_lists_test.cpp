@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::string> Items(const StringList& list) {
   std::vector<std::string> items;
-  for (int i = 0; i < list.Count(); ++i) items.push_back(list.At(i));
+  for (int i = 0; i < list.Count(); ++i) items.emplace_back(list.At(i));
   return items;
 }
 
@@ -21,7 +21,7 @@ using Strings = std::vector<std::string>;
 // The items put back together with the separator: the block that was read.
 std::string Joined(const StringList& list) {
   std::string text;
-  for (int i = 0; i < list.Count(); ++i) text += (i ? "`" : "") + list.At(i);
+  for (int i = 0; i < list.Count(); ++i) (text += (i ? "`" : "")) += list.At(i);
   return text;
 }
 

@@ -38,6 +38,22 @@ TEST(StringList, PositionOutsideTheListFailsWithItsNumber) {
   }
 }
 
+TEST(StringList, FindReturnsTheFirstEqualItemFromAPosition) {
+  StringList list;
+  for (const char* item : {"", "cat", "Cat", "", "cat", "cats", "ca"}) list.Add(item);
+  const struct {
+    const char* text;
+    int from;
+    int found;
+  } cases[] = {
+      {"cat", 0, 1}, {"cat", 2, 4}, {"cat", 5, -1}, {"", 0, 0}, {"", 1, 3},
+      {"Cat", 0, 2}, {"ca", 0, 6},  {"cats", 0, 5}, {"dog", 0, -1}, {"c", 0, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(list.Find(c.text, c.from), c.found) << c.text << " from " << c.from;
+  EXPECT_EQ(StringList().Find("", 0), -1);
+}
+
 TEST(StringList, EmptyListHasNoPositionZero) {
   StringList list;
   EXPECT_TRUE(list.Empty());

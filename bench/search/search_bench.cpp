@@ -1,0 +1,148 @@
+// Loading the title and keyword lists of a full-size database, and one keyword search for a word at
+// the end of the list. Baselines in the same run: the two raw block reads (what splitting adds), and
+// the lookup alone (what writing the results page adds).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "database/database.h"
+#include "pages/page_file.h"
+#include "pages/text_rules.h"
+#include "search/search_lists.h"
+#include "search/search_page.h"
+#include "tools/database_writer.h"
+
+namespace vellumar {
+namespace {
+
+constexpr int kItems = 65536;
+
+class NullBrowser final : public BrowserControl {
+ public:
+  void Navigate(const std::string&) override {}
+  DocumentForms ReadForms() override { return {}; }
+};
+
+// A folder holding the database file and the page folder, removed at the end of the run.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// 65,536 titles and 65,536 keywords, each keyword with three postings.
+std::string FullSizeDatabase() {
+  DatabaseContent c;
+  for (int v = 0; v < kItems; ++v) {
+    if (v) c.titlesBlock += '`';
+    c.titlesBlock += "Title of article " + std::to_string(v);
+  }
+  c.keywordsBlock = "``";
+  for (int k = 0; k < kItems - 2; ++k) {
+    if (k) c.keywordsBlock += '`';
+    c.keywordsBlock += "keyword" + std::to_string(k);
+    const auto a = static_cast<std::uint16_t>(k % (kItems - 1));
+    c.postings.push_back({a, static_cast<std::uint16_t>((a * 7) % (kItems - 1)), 1});
+  }
+  return BuildDatabase(c);
+}
+
+struct Setup {
+  Setup() {
+    const std::string file = folder.path() + "bench.orx";
+    std::ofstream(file, std::ios::binary) << FullSizeDatabase();
+    database.Open(file);
+    pages = folder.path();
+  }
+  BenchFolder folder;
+  Database database;
+  std::string pages;
+};
+
+Setup& Shared() {
+  static Setup setup;
+  return setup;
+}
+
+const std::string kLateWord = "KEYWORD" + std::to_string(kItems - 3);  // the last item
+
+void BM_ReadBlocksBaseline(benchmark::State& state) {
+  Database& db = Shared().database;
+  for (auto _ : state) {
+    std::string titles = db.ReadBytes(kTitlesPosition, db.header().TitlesSize);
+    std::string keywords = db.ReadBytes(kTitlesPosition + db.header().TitlesSize, db.header().KeywordsSize);
+    benchmark::DoNotOptimize(titles.data());
+    benchmark::DoNotOptimize(keywords.data());
+  }
+}
+BENCHMARK(BM_ReadBlocksBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSearchLists(benchmark::State& state) {
+  Database& db = Shared().database;
+  for (auto _ : state) {
+    SearchLists lists;
+    LoadSearchLists(db, lists);
+    if (lists.Titles.Count() != kItems || lists.Keywords.Count() != kItems)
+      state.SkipWithError("unexpected item count");
+    benchmark::DoNotOptimize(lists);
+  }
+}
+BENCHMARK(BM_LoadSearchLists)->Unit(benchmark::kMillisecond);
+
+void BM_LookUpKeywordLate(benchmark::State& state) {
+  Setup& s = Shared();
+  SearchLists lists;
+  LoadSearchLists(s.database, lists);
+  std::vector<SearchHit> hits;
+  for (auto _ : state) {
+    if (!LookUpKeyword(s.database, lists, kLateWord, hits) || hits.size() != 3)
+      state.SkipWithError("late word not found");
+    benchmark::DoNotOptimize(hits.data());
+  }
+}
+BENCHMARK(BM_LookUpKeywordLate)->Unit(benchmark::kMicrosecond);
+
+void BM_RunKeywordSearchLate(benchmark::State& state) {
+  Setup& s = Shared();
+  SearchLists lists;
+  LoadSearchLists(s.database, lists);
+  NullBrowser web;
+  PageContext context{s.database, s.pages, web, ""};
+  for (auto _ : state) RunKeywordSearch(context, lists, kLateWord);
+}
+BENCHMARK(BM_RunKeywordSearchLate)->Unit(benchmark::kMicrosecond);
+
+// What writing the same results page costs on its own (file creation dominates the wall time).
+void BM_WriteResultsPageBaseline(benchmark::State& state) {
+  Setup& s = Shared();
+  SearchLists lists;
+  LoadSearchLists(s.database, lists);
+  std::vector<SearchHit> hits;
+  LookUpKeyword(s.database, lists, kLateWord, hits);
+  const std::string page = ResultsPageText(LowerCase(kLateWord), HitText(hits));
+  const std::string path = s.pages + "search.html";
+  for (auto _ : state) WritePageFile(path, page);
+}
+BENCHMARK(BM_WriteResultsPageBaseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vellumar
+
+BENCHMARK_MAIN();
