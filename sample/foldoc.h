@@ -101,6 +101,7 @@ struct SampleStats {
 
 struct SampleResult {
   DatabaseContent content;
+  std::vector<std::string> pages;  // each article's text before compression; 0 is the style sheet
   SampleStats stats;
 };
 

@@ -405,6 +405,7 @@ SampleResult BuildSample(const SampleInput& input) {
   stats.keywords = postings.size();
 
   content.articles = CompressAll(html);
+  result.pages = std::move(html);
   for (const SampleImage& image : input.images) content.images.push_back(image.jpeg);
   content.preamble = "Vellumar database: sample from the Free On-line Dictionary of Computing (GNU FDL)\n";
   stats.articles = articleCount;

@@ -73,7 +73,7 @@ SampleImage Sierpinski() {
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       // Pascal's triangle modulo 2: a cell is set when its row has all bits of its column.
-      const int row = 255 - y;
+      const int row = y;
       const int col = x - (255 - row) / 2;
       if (col >= 0 && col <= row && (col & (row - col)) == 0) c.Set(x, y, Hsv(20.0 + row * 0.6, 0.8, 0.7));
     }
