@@ -98,10 +98,8 @@ void Database::ExtractArticle(std::int32_t number, const std::string& target) {
   // Signed 32-bit difference; zero or negative is an empty entry.
   const std::int32_t length = static_cast<std::int32_t>(range.end - range.start);
   ScratchFile scratch;
-  {
-    FileStream copy(scratch.Path(), OpenMode::Create);
-    CopyBytes(positions_.ArticleDataOffset + range.start, length, copy);
-  }
+  CopyBytes(positions_.ArticleDataOffset + range.start, length, scratch.Output());
+  scratch.Close();
   DecodeLzmaFile(scratch.Path(), target);
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "database/stream.h"
 
@@ -42,17 +43,29 @@ FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
     ::close(fd_);
     ThrowFileError(verb, path, std::strerror(EISDIR));
   }
-  // The file is emptied only once the lock is ours, so a refused create leaves it as it was.
+  // The file is emptied only once the lock is ours, so a refused create leaves it as it was. An
+  // empty file is left alone: truncating makes some file systems flush the file on close.
   std::string failure;
   if (!TryLock(fd_, mode == OpenMode::ReadShared ? LOCK_SH : LOCK_EX))
     failure = kInUse;
-  else if (create && ftruncate(fd_, 0) != 0)
+  else if (create && st.st_size != 0 && ftruncate(fd_, 0) != 0)
     failure = std::strerror(errno);
   if (!failure.empty()) {
     ::close(fd_);
     ThrowFileError(verb, path, failure);
   }
 }
+
+FileStream FileStream::CreateNew(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) ThrowFileError("create", path, std::strerror(errno));
+  // Nobody else can have opened a file this new, so the lock is always granted.
+  TryLock(fd, LOCK_EX);
+  return FileStream(path, fd);
+}
+
+FileStream::FileStream(FileStream&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), position_(other.position_) {}
 
 FileStream::~FileStream() {
   if (fd_ >= 0) ::close(fd_);  // closing also drops the lock

@@ -1,31 +1,42 @@
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "database/scratch_file.h"
-#include "database/stream.h"
 
 namespace vellumar {
+namespace {
+
+std::string RandomName() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = "vellumar-";
+  for (int i = 0; i < 12; ++i) name += kDigits[rng() % 36];
+  return name + ".dat";
+}
+
+}  // namespace
 
 ScratchFile::ScratchFile() {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
   if (ec) {
     const char* configured = std::getenv("TMPDIR");
-    throw FileError("Cannot create file \"" + std::string(configured ? configured : "") +
-                    "/vellumar-XXXXXX.dat\". " + ec.message());
+    throw FileError("Cannot create file \"" + std::string(configured ? configured : "") + "/" + RandomName() +
+                    "\". " + ec.message());
   }
-  std::string pattern = (folder / "vellumar-XXXXXX.dat").string();
-  // mkstemps creates the file with O_EXCL: an existing file is never opened, let alone overwritten.
-  const int fd = mkstemps(pattern.data(), 4);
-  if (fd < 0) throw FileError("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
-  ::close(fd);
-  path_ = std::move(pattern);
+  // 62 random bits make a clash unlikely, and O_EXCL makes one an error rather than an overwrite:
+  // an existing file is never opened.
+  std::string path = (folder / RandomName()).string();
+  file_ = std::make_unique<FileStream>(FileStream::CreateNew(path));
+  path_ = std::move(path);
 }
 
-ScratchFile::~ScratchFile() { ::unlink(path_.c_str()); }
+ScratchFile::~ScratchFile() {
+  file_.reset();
+  ::unlink(path_.c_str());
+}
 
 }  // namespace vellumar

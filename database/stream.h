@@ -59,6 +59,10 @@ class FileStream final : public Stream {
  public:
   // Throws FileError: Cannot create file "%s". %s  /  Cannot open file "%s". %s
   FileStream(const std::string& path, OpenMode mode);
+  // Creates `path`, which must not exist yet, for reading and writing, shared with nobody.
+  // Throws FileError (an existing file gives "File exists").
+  static FileStream CreateNew(const std::string& path);
+  FileStream(FileStream&& other) noexcept;
   ~FileStream() override;
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
@@ -71,6 +75,7 @@ class FileStream final : public Stream {
   const std::string& Path() const { return path_; }
 
  private:
+  FileStream(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
   std::string path_;
   int fd_ = -1;
   std::int64_t position_ = 0;

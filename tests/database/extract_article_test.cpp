@@ -171,14 +171,16 @@ TEST_F(ExtractArticleTest, AScratchFileThatCannotBeCreatedThrowsAndExtractsNothi
   EXPECT_FALSE(FileExists(pages + "1.htm"));
 }
 
-TEST_F(ExtractArticleTest, ScratchFilesAreUniqueAndCreatedExclusively) {
-  ScratchFile a, b;
-  EXPECT_NE(a.Path(), b.Path());
-  EXPECT_EQ(a.Path().rfind(tmp + "/", 0), 0u) << a.Path();
-  EXPECT_TRUE(FileExists(a.Path()));
-  const std::string path = a.Path();
-  { ScratchFile c; }
-  EXPECT_EQ(ListFolder(tmp).size(), 2 * std::filesystem::path(path).filename().string().size() + 1);
+TEST_F(ExtractArticleTest, ScratchFilesAreUniqueAndRemovedOnDestruction) {
+  {
+    ScratchFile a, b;
+    EXPECT_NE(a.Path(), b.Path());
+    EXPECT_EQ(a.Path().rfind(tmp + "/", 0), 0u) << a.Path();
+    a.Output().Write("abc", 3);
+    a.Close();
+    EXPECT_EQ(ReadFileBytes(a.Path()), "abc");
+  }
+  EXPECT_EQ(ListFolder(tmp), "");
 }
 
 TEST_F(ExtractArticleTest, TheDatabaseMustBeOpen) {

@@ -56,6 +56,22 @@ TEST(FileStream, CreateEmptiesAnExistingFile) {
   EXPECT_EQ(ReadFileBytes(dir / "f"), "new");
 }
 
+TEST(FileStream, CreateNewNeverOpensAnExistingFile) {
+  TempDir dir;
+  WriteFileBytes(dir / "f", "someone's file");
+  try {
+    FileStream::CreateNew(dir / "f");
+    FAIL() << "opened an existing file";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + (dir / "f") + "\". File exists");
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "f"), "someone's file");
+
+  FileStream fresh = FileStream::CreateNew(dir / "g");
+  EXPECT_EQ(fresh.Write("new", 3), 3u);
+  EXPECT_THROW(FileStream(dir / "g", OpenMode::ReadShared), FileError);  // shared with nobody
+}
+
 TEST(FileStream, ReadsAtAbsolutePositionsAndShortAtTheEnd) {
   TempDir dir;
   WriteFileBytes(dir / "f", "0123456789");
