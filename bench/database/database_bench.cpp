@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <lzma.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,17 +115,35 @@ Setup& Shared(std::size_t size) {
   return *s;
 }
 
+bool SameAsFile(const std::string& path, const std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == bytes;
+}
+
 void SetBytes(benchmark::State& state, const Setup& s) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.html.size()));
   state.counters["stored"] = static_cast<double>(s.entry.size());
 }
 
+// As ShowArticle runs it: the clean-up before it has deleted the old page file (outside the timing).
 void BM_ExtractArticle(benchmark::State& state) {
   Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::remove(s.target.c_str());
+    state.ResumeTiming();
+    s.database.ExtractArticle(1, s.target);
+  }
+  if (!SameAsFile(s.target, s.html)) state.SkipWithError("decoded page differs");
+  SetBytes(state, s);
+}
+
+// Over a page file that is still there: emptying a file that has data costs a flush on some file
+// systems (ext4 writes such a file back on close), which this shows.
+void BM_ExtractArticleReplacingTheTarget(benchmark::State& state) {
+  Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) s.database.ExtractArticle(1, s.target);
-  std::ifstream in(s.target, std::ios::binary);
-  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (got != s.html) state.SkipWithError("decoded page differs");
+  if (!SameAsFile(s.target, s.html)) state.SkipWithError("decoded page differs");
   SetBytes(state, s);
 }
 
@@ -160,16 +179,8 @@ void BM_DecodeLzmaStreamInMemory(benchmark::State& state) {
 }
 
 // One decode whose header claims the largest dictionary the format allows (2 GiB - 1) for a page of
-// the given size: the counters give the bytes the decoder allocated at its peak, and the growth of
-// the process's peak resident set over the run.
-long PeakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
+// the given size: the counter gives the most bytes the decoder held at once (decoder state,
+// dictionary, I/O buffers), counted by the allocator every decode goes through.
 void BM_DecodeMemoryWithHugeDictionaryClaim(benchmark::State& state) {
   const std::string html = ArticleHtml(static_cast<std::size_t>(state.range(0)), 7);
   LzmaOptions options;
@@ -177,8 +188,6 @@ void BM_DecodeMemoryWithHugeDictionaryClaim(benchmark::State& state) {
   options.lc = static_cast<int>(state.range(2));
   std::string stream = EncodeLzma(html, options);
   PutU32(stream, 1, 0x7FFFFFFF);
-  std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak resident set, where allowed
-  const long residentBefore = PeakResidentKiB();
   ResetDecoderMemoryPeak();
   for (auto _ : state) {
     MemoryStream in(stream);
@@ -186,7 +195,6 @@ void BM_DecodeMemoryWithHugeDictionaryClaim(benchmark::State& state) {
     if (!DecodeLzmaStream(in, out) || out.Bytes() != html) state.SkipWithError("decode failed");
   }
   state.counters["decoder_peak_bytes"] = static_cast<double>(DecoderMemoryUse().peak);
-  state.counters["peak_rss_growth_KiB"] = static_cast<double>(PeakResidentKiB() - residentBefore);
 }
 
 constexpr std::int64_t kSizes[] = {2 << 10, 20 << 10, 40 << 10, 60 << 10, 200 << 10};
@@ -196,6 +204,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ExtractArticle)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtractArticleReplacingTheTarget)->Arg(40 << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeInMemoryBaseline)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeLzmaStreamInMemory)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 // Arguments: page size, declared size (1) or end marker only (0), lc (8 takes the SDK decoder).
