@@ -128,7 +128,7 @@ void TForm_Main::AfterShow() {
 void TForm_Main::FormCreate() {
   // What escapes start-up (a failed fallback page) is reported, and the window goes on.
   try {
-    reader_->OpenDatabase(ExecutableFolder());
+    reader_->OpenDatabase();
   } catch (...) {
     ShowFailureBox(std::current_exception());
   }
