@@ -65,7 +65,8 @@ class Checker {
 
   void CheckHeader() {
     if (fileSize_ < 252)
-      Report() << "header: the file has " << fileSize_ << " bytes and ends inside the header (bytes 220 to 251)\n";
+      Report() << "header: the file has " << fileSize_
+               << " bytes and ends inside the header (bytes 220 to 251)\n";
     if (fileSize_ > kReachable)
       Report() << "file: " << fileSize_ << " bytes; a reader reaches only the first " << kReachable << "\n";
   }
@@ -90,8 +91,8 @@ class Checker {
     };
     for (const auto& [name, values] : derived) {
       if (values.first != values.second) {
-        Report() << "header: the values sum past 2^32: " << name << " is " << values.first << ", which wraps to "
-                 << values.second << "\n";
+        Report() << "header: the values sum past 2^32: " << name << " is " << values.first
+                 << ", which wraps to " << values.second << "\n";
         break;  // every later position wraps with it
       }
     }
@@ -110,8 +111,8 @@ class Checker {
     };
     for (const auto& b : blocks) {
       if (!Inside(b.start, b.length))
-        Report() << b.name << ": bytes " << b.start << " to " << b.start + b.length << " run past the end of the file ("
-                 << reach_ << " bytes reachable)\n";
+        Report() << b.name << ": bytes " << b.start << " to " << b.start + b.length
+                 << " run past the end of the file (" << reach_ << " bytes reachable)\n";
     }
   }
 
@@ -169,7 +170,8 @@ class Checker {
         continue;
       }
       if (!decoded)
-        Report() << "article " << i << ": does not decode (" << output.Size() << " bytes decoded before the failure)\n";
+        Report() << "article " << i << ": does not decode (" << output.Size()
+                 << " bytes decoded before the failure)\n";
     }
   }
 
@@ -183,8 +185,9 @@ class Checker {
       if (start >= end) continue;
       const std::uint32_t position = p.ImageDataOffset + start;
       if (!Inside(position, end - start))
-        Report() << "image " << i << ": bytes " << position << " to " << std::uint64_t{position} + (end - start)
-                 << " lie outside the file (" << reach_ << " bytes reachable)\n";
+        Report() << "image " << i << ": bytes " << position << " to "
+                 << std::uint64_t{position} + (end - start) << " lie outside the file (" << reach_
+                 << " bytes reachable)\n";
     }
   }
 
@@ -227,14 +230,14 @@ class Checker {
       if (count == 0) continue;
       const std::uint32_t position = p.PostingsOffset + start;
       if (!Inside(position, std::uint64_t{count} * 2)) {
-        Report() << "posting entry " << k << " (\"" << keyword.Current() << "\"): bytes " << position << " to "
-                 << std::uint64_t{position} + std::uint64_t{count} * 2 << " lie outside the file (" << reach_
-                 << " bytes reachable)\n";
+        Report() << "posting entry " << k << " (\"" << keyword.Current() << "\"): bytes " << position
+                 << " to " << std::uint64_t{position} + std::uint64_t{count} * 2 << " lie outside the file ("
+                 << reach_ << " bytes reachable)\n";
         continue;
       }
       if (std::uint64_t{start} + std::uint64_t{count} * 2 > h.PostingsSize)
-        Report() << "posting entry " << k << " (\"" << keyword.Current() << "\"): runs past the postings block ("
-                 << h.PostingsSize << " bytes)\n";
+        Report() << "posting entry " << k << " (\"" << keyword.Current()
+                 << "\"): runs past the postings block (" << h.PostingsSize << " bytes)\n";
       const std::string numbers = db_.ReadBytes(position, std::int64_t{count} * 2);
       for (std::size_t j = 0; j + 1 < numbers.size(); j += 2) {
         const unsigned article = static_cast<unsigned char>(numbers[j]) |

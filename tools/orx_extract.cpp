@@ -10,8 +10,7 @@ namespace vellumar::orx {
 namespace {
 
 // The target is created before anything is decoded, so it exists whatever the decode gives.
-std::unique_ptr<Stream> CreateTarget(const std::string& command, const std::string& path,
-                                     std::ostream& err) {
+std::unique_ptr<Stream> CreateTarget(const std::string& command, const std::string& path, std::ostream& err) {
   try {
     return std::make_unique<FileStream>(path, OpenMode::Create);
   } catch (const FileError& e) {
@@ -43,7 +42,8 @@ int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
   const EntryRange range = database.ReadEntryRange(p.ArticleIndexOffset, *number);
   // Article entries take the difference as signed: an end below the start is an empty entry.
   const auto length = static_cast<std::int32_t>(range.end - range.start);
-  MemoryStream input(length > 0 ? database.ReadBytes(p.ArticleDataOffset + range.start, length) : std::string());
+  MemoryStream input(length > 0 ? database.ReadBytes(p.ArticleDataOffset + range.start, length)
+                                : std::string());
 
   std::string reason = "the stream is empty, refused or corrupt";
   bool decoded = false;

@@ -1,17 +1,17 @@
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "database/stream.h"
 #include "tools/database_writer.h"
@@ -36,7 +36,8 @@ class SourceError : public std::runtime_error {
 
 std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError("Cannot open file \"" + path.string() + "\". " + std::generic_category().message(errno));
+  if (!in)
+    throw FileError("Cannot open file \"" + path.string() + "\". " + std::generic_category().message(errno));
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) throw FileError("Cannot read file \"" + path.string() + "\"");
@@ -94,7 +95,9 @@ std::vector<std::pair<int, std::string>> ReadLines(const fs::path& path) {
   return lines;
 }
 
-std::string Where(const fs::path& path, int line) { return path.string() + ":" + std::to_string(line) + ": "; }
+std::string Where(const fs::path& path, int line) {
+  return path.string() + ":" + std::to_string(line) + ": ";
+}
 
 void RequireNoSeparator(const std::string& text, const fs::path& path, int line) {
   if (text.find(kSeparator) != std::string::npos)
@@ -120,7 +123,8 @@ struct EncoderSettings {
   bool explicitDictionary = false;
 };
 
-int ParseRange(const std::string& key, const std::string& value, int low, int high, const std::string& where) {
+int ParseRange(const std::string& key, const std::string& value, int low, int high,
+               const std::string& where) {
   const auto number = ParseDecimal(value);
   if (!number || *number < static_cast<std::uint32_t>(low) || *number > static_cast<std::uint32_t>(high))
     throw SourceError(where + key + " must be from " + std::to_string(low) + " to " + std::to_string(high));
@@ -147,7 +151,8 @@ void ApplySetting(EncoderSettings& s, const std::string& word, const std::string
     s.options.dictionarySize = *number;
     s.explicitDictionary = true;
   } else if (key == "size") {
-    if (value != "declared" && value != "unknown") throw SourceError(where + "size must be declared or unknown");
+    if (value != "declared" && value != "unknown")
+      throw SourceError(where + "size must be declared or unknown");
     s.options.declareSize = value == "declared";
   } else if (key == "eopm") {
     if (value != "yes" && value != "no") throw SourceError(where + "eopm must be yes or no");
@@ -237,7 +242,8 @@ void EncodeAll(std::vector<EncodeJob>& jobs, std::vector<std::string>& articles)
       }
     }
   };
-  const unsigned helpers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size() / 64 + 1) - 1;
+  const unsigned helpers =
+      std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size() / 64 + 1) - 1;
   std::vector<std::jthread> threads;
   for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();
@@ -254,11 +260,13 @@ DatabaseContent ReadSource(const fs::path& root) {
   std::error_code ec;
   const bool haveStyleSheet = fs::is_regular_file(styleSheet, ec);
 
-  if (articles.count(0)) throw SourceError((root / "articles" / "0.htm").string() + ": article 0 is style.css");
+  if (articles.count(0))
+    throw SourceError((root / "articles" / "0.htm").string() + ": article 0 is style.css");
   for (const auto& [n, path] : raw)
     if (articles.count(n) || (n == 0 && haveStyleSheet))
       throw SourceError(path.string() + ": article " + std::to_string(n) + " is given twice");
-  if (!haveStyleSheet && !raw.count(0)) throw SourceError(styleSheet.string() + ": the style sheet is missing");
+  if (!haveStyleSheet && !raw.count(0))
+    throw SourceError(styleSheet.string() + ": the style sheet is missing");
 
   std::uint32_t last = 0;
   if (!articles.empty()) last = std::max(last, articles.rbegin()->first);
@@ -268,10 +276,12 @@ DatabaseContent ReadSource(const fs::path& root) {
   const EncoderTable encoders = ReadEncoderTable(root / "lzma.tsv");
   for (const auto& [n, words] : encoders.perArticle)
     if (n > last || (!articles.count(n) && n != 0))
-      throw SourceError((root / "lzma.tsv").string() + ": article " + std::to_string(n) + " has no .htm file");
+      throw SourceError((root / "lzma.tsv").string() + ": article " + std::to_string(n) +
+                        " has no .htm file");
   std::vector<EncodeJob> jobs;
   if (haveStyleSheet) jobs.push_back({0, styleSheet, ReadWholeFile(styleSheet), SettingsFor(encoders, 0)});
-  for (const auto& [n, path] : articles) jobs.push_back({n, path, ReadWholeFile(path), SettingsFor(encoders, n)});
+  for (const auto& [n, path] : articles)
+    jobs.push_back({n, path, ReadWholeFile(path), SettingsFor(encoders, n)});
   EncodeAll(jobs, content.articles);
   for (const auto& [n, path] : raw) content.articles[n] = ReadWholeFile(path);
 
@@ -284,7 +294,8 @@ DatabaseContent ReadSource(const fs::path& root) {
   for (auto& [line, text] : ReadLines(titlesPath)) {
     const auto tab = text.find('\t');
     const auto number = tab == std::string::npos ? std::nullopt : ParseDecimal(text.substr(0, tab));
-    if (!number || *number > kMaxEntryNumber) throw SourceError(Where(titlesPath, line) + "expected N<TAB>title");
+    if (!number || *number > kMaxEntryNumber)
+      throw SourceError(Where(titlesPath, line) + "expected N<TAB>title");
     const std::string title = text.substr(tab + 1);
     RequireNoSeparator(title, titlesPath, line);
     if (!titles.emplace(*number, title).second)
@@ -310,7 +321,8 @@ DatabaseContent ReadSource(const fs::path& root) {
     for (const auto& word : SplitWords(std::string_view(text).substr(tab + 1))) {
       const auto number = ParseDecimal(word);
       if (!number || *number > 0xFFFF)
-        throw SourceError(Where(keywordsPath, line) + "\"" + word + "\" is not an article number from 0 to 65535");
+        throw SourceError(Where(keywordsPath, line) + "\"" + word +
+                          "\" is not an article number from 0 to 65535");
       numbers.push_back(static_cast<std::uint16_t>(*number));
     }
     if (!first) content.keywordsBlock += kSeparator;

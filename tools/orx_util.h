@@ -27,8 +27,7 @@ std::optional<std::int32_t> ParseEntryNumber(const std::string& command, const s
                                              std::ostream& err);
 
 // Opens the database for shared reading; on failure reports the file and the reason and gives false.
-bool OpenDatabase(const std::string& command, const std::string& path, Database& database,
-                  std::ostream& err);
+bool OpenDatabase(const std::string& command, const std::string& path, Database& database, std::ostream& err);
 
 // Write-only Stream over a std::ostream; reads give nothing and seeks are ignored.
 class OstreamStream final : public Stream {

@@ -42,24 +42,38 @@ TEST(OrxCheck, EachKindOfDamageIsReportedOnItsOwnLine) {
   std::string corrupt = EncodeLzma(Page(2));
   corrupt[13] = '\xFF';
   const Case cases[] = {
-      {"corrupt article", [&](const std::string& src) {
+      {"corrupt article",
+       [&](const std::string& src) {
          std::filesystem::remove(src + "/articles/2.htm");
          Put(src, "raw/2.bin", corrupt);
-       }, {}, {"article 2: does not decode (0 bytes decoded before the failure)"}},
+       },
+       {},
+       {"article 2: does not decode (0 bytes decoded before the failure)"}},
       {"posting to an article without a title",
-       [](const std::string& src) { Put(src, "keywords.tsv", "alpha\t1\nlost\t4 3\n"); }, {},
+       [](const std::string& src) { Put(src, "keywords.tsv", "alpha\t1\nlost\t4 3\n"); },
+       {},
        {"posting entry 1 (\"lost\"): names article 3, which has no title",
         "posting entry 1 (\"lost\"): names article 3, whose entry is empty or missing"}},
-      {"truncated inside the image data", {}, [](Packed& p) { p.bytes.resize(p.bytes.size() - 3); },
+      {"truncated inside the image data",
+       {},
+       [](Packed& p) { p.bytes.resize(p.bytes.size() - 3); },
        {"image 3: bytes"}},
-      {"truncated inside the article table", {}, [](Packed& p) { p.bytes.resize(320); },
+      {"truncated inside the article table",
+       {},
+       [](Packed& p) { p.bytes.resize(320); },
        {"article offset table: bytes 312 to 336 run past the end of the file (320 bytes reachable)",
         "image offset table: bytes 336 to 356 run past the end of the file (320 bytes reachable)"}},
-      {"article entry pointing past the file", {}, [](Packed& p) { PutU32(p.bytes, 312 + 8, 0x7FFFFF00); },
+      {"article entry pointing past the file",
+       {},
+       [](Packed& p) { PutU32(p.bytes, 312 + 8, 0x7FFFFF00); },
        {"article 1: bytes", "lie outside the file"}},
-      {"header shorter than 252 bytes", {}, [](Packed& p) { p.bytes.resize(240); },
+      {"header shorter than 252 bytes",
+       {},
+       [](Packed& p) { p.bytes.resize(240); },
        {"header: the file has 240 bytes and ends inside the header (bytes 220 to 251)"}},
-      {"sums wrap past 2^32", {}, [](Packed& p) { PutU32(p.bytes, 244, 0xFFFFFFF0); },
+      {"sums wrap past 2^32",
+       {},
+       [](Packed& p) { PutU32(p.bytes, 244, 0xFFFFFFF0); },
        {"header: the values sum past 2^32: PostingsOffset is 4294967549, which wraps to 253",
         "titles block: bytes 252 to 4294967532 run past the end of the file"}},
   };
@@ -72,7 +86,8 @@ TEST(OrxCheck, EachKindOfDamageIsReportedOnItsOwnLine) {
     const OrxResult r = Orx({"check", p.db});
     EXPECT_EQ(r.code, 1) << c.name << "\n" << r.out;
     for (const auto& expected : c.lines)
-      EXPECT_NE(r.out.find(expected), std::string::npos) << c.name << ": want \"" << expected << "\" in\n" << r.out;
+      EXPECT_NE(r.out.find(expected), std::string::npos) << c.name << ": want \"" << expected << "\" in\n"
+                                                         << r.out;
     EXPECT_NE(r.out.find(" found\n"), std::string::npos) << c.name;
   }
 }

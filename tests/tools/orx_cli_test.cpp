@@ -7,8 +7,8 @@ namespace vellumar::test {
 namespace {
 
 const char* const kSynopses[] = {
-    "orx info DB",          "orx extract DB N [OUT]",       "orx image DB N [OUT]",  "orx check DB",
-    "orx pack SRC DB",      "orx export DB PAGE-NAME DIR",  "orx search DB KEYWORD",
+    "orx info DB",     "orx extract DB N [OUT]",      "orx image DB N [OUT]",  "orx check DB",
+    "orx pack SRC DB", "orx export DB PAGE-NAME DIR", "orx search DB KEYWORD",
 };
 
 TEST(OrxCli, MainHelpListsEveryCommand) {
@@ -32,7 +32,8 @@ TEST(OrxCli, CommandHelpStartsWithItsUsage) {
   }
   // The pack help documents the source folder.
   const std::string pack = Orx({"pack", "--help"}).out;
-  for (const char* part : {"style.css", "articles/N.htm", "images/N.jpg", "titles.tsv", "keywords.tsv", "lzma.tsv", "raw/N.bin"})
+  for (const char* part :
+       {"style.css", "articles/N.htm", "images/N.jpg", "titles.tsv", "keywords.tsv", "lzma.tsv", "raw/N.bin"})
     EXPECT_NE(pack.find(part), std::string::npos) << part;
 }
 

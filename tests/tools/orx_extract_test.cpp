@@ -21,7 +21,8 @@ class OrxExtract : public ::testing::Test {
     Put(src, "articles/5.htm", Page(5));
     Put(src, "articles/6.htm", Page(6));
     Put(src, "articles/8.htm", Page(8));
-    Put(src, "lzma.tsv", "1 lc=8 lp=4 pb=4\n2 lc=8 lp=0 pb=0 size=unknown\n4 size=unknown\n5 eopm=yes\n6 lc=0 lp=4 pb=0\n");
+    Put(src, "lzma.tsv",
+        "1 lc=8 lp=4 pb=4\n2 lc=8 lp=0 pb=0 size=unknown\n4 size=unknown\n5 eopm=yes\n6 lc=0 lp=4 pb=0\n");
     Put(src, "raw/7.bin", CorruptStream());
     Put(src, "raw/9.bin", std::string("\x5D\x00\x10\x00", 4));  // shorter than the stream header
     const OrxResult r = Orx({"pack", src, db});
@@ -34,8 +35,13 @@ class OrxExtract : public ::testing::Test {
 
 TEST_F(OrxExtract, EveryEncoderSettingRoundTripsToFileAndToStandardOutput) {
   const std::pair<const char*, std::string> cases[] = {
-      {"0", "body { margin: 0 }\n"}, {"1", Page(1)}, {"2", Page(2)}, {"4", Page(4)},
-      {"5", Page(5)},                {"6", Page(6)}, {"$8", Page(8)},
+      {"0", "body { margin: 0 }\n"},
+      {"1", Page(1)},
+      {"2", Page(2)},
+      {"4", Page(4)},
+      {"5", Page(5)},
+      {"6", Page(6)},
+      {"$8", Page(8)},
   };
   for (const auto& [n, expected] : cases) {
     const std::string out = dir / (std::string("out-") + n);

@@ -69,8 +69,10 @@ TEST(OrxInfo, PrintsHeaderValuesAndDerivedPositionsInOrder) {
        "KeywordCount: 0\nArticleCount: 0\nImageCount: 0\nPostingsSize: 0\nArticleDataSize: 0\n"
        "HeaderValue6: 0\nTitlesSize: 0\nKeywordsSize: 0\nPostingsOffset: 252\nPostingIndexOffset: 252\n"
        "ArticleIndexOffset: 256\nImageIndexOffset: 260\nArticleDataOffset: 264\nImageDataOffset: 264\n"},
-      {"sums wrap, values unsigned", HeaderOnly(252, {0, 0xFFFFFFFF, 0, 0, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0, 0}),
-       "KeywordCount: 0\nArticleCount: 4294967295\nImageCount: 0\nPostingsSize: 0\nArticleDataSize: 2147483648\n"
+      {"sums wrap, values unsigned",
+       HeaderOnly(252, {0, 0xFFFFFFFF, 0, 0, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0, 0}),
+       "KeywordCount: 0\nArticleCount: 4294967295\nImageCount: 0\nPostingsSize: 0\nArticleDataSize: "
+       "2147483648\n"
        "HeaderValue6: 4294967295\nTitlesSize: 4294967280\nKeywordsSize: 0\nPostingsOffset: 236\n"
        "PostingIndexOffset: 236\nArticleIndexOffset: 240\nImageIndexOffset: 240\nArticleDataOffset: 244\n"
        "ImageDataOffset: 2147483892\n"},
@@ -128,10 +130,8 @@ TEST(OrxPack, EncoderSettingsReachTheStoredStreams) {
   };
   const std::uint64_t unknown = ~0ull;
   const Case cases[] = {
-      {1, 8 + 9 * (4 + 5 * 4), 65536, Page(1).size()},
-      {2, 1 + 9 * (1 + 5 * 1), 0, unknown},
-      {4, 1 + 9 * (1 + 5 * 1), 0, Page(4).size()},
-      {5, 8 + 9 * (0 + 5 * 2), 0, unknown},
+      {1, 8 + 9 * (4 + 5 * 4), 65536, Page(1).size()}, {2, 1 + 9 * (1 + 5 * 1), 0, unknown},
+      {4, 1 + 9 * (1 + 5 * 1), 0, Page(4).size()},     {5, 8 + 9 * (0 + 5 * 2), 0, unknown},
       {6, 1 + 9 * (1 + 5 * 1), 0, Page(6).size()},
   };
   for (const auto& c : cases) {

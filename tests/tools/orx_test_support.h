@@ -37,7 +37,8 @@ inline void Put(const std::string& root, const std::string& relative, const std:
 // A page with a NUL, CR LF and high bytes, so a lossy copy anywhere shows.
 inline std::string Page(int n) {
   std::string page = "<html><body><h1>Page " + std::to_string(n) + "</h1>\r\n";
-  for (int i = 0; i < 40; ++i) page += "<p>line " + std::to_string(i * n) + " of page " + std::to_string(n) + "</p>\n";
+  for (int i = 0; i < 40; ++i)
+    page += "<p>line " + std::to_string(i * n) + " of page " + std::to_string(n) + "</p>\n";
   page += std::string("\0\xE9\xFF", 3) + "</body></html>";
   return page;
 }
@@ -59,7 +60,8 @@ inline std::string StandardSource(const std::string& root) {
 // The stored bytes of article entry n of a database built by the writer.
 inline std::string StoredArticle(const std::string& db, std::uint32_t n) {
   const std::uint32_t titles = GetU32(db, 244), keywords = GetU32(db, 248), postings = GetU32(db, 232);
-  const std::uint32_t keywordCount = GetU32(db, 220), articleCount = GetU32(db, 224), imageCount = GetU32(db, 228);
+  const std::uint32_t keywordCount = GetU32(db, 220), articleCount = GetU32(db, 224),
+                      imageCount = GetU32(db, 228);
   const std::uint32_t articleTable = 252 + titles + keywords + postings + 4 * (keywordCount + 1);
   const std::uint32_t articleData = articleTable + 4 * (articleCount + 1) + 4 * (imageCount + 1);
   const std::uint32_t start = GetU32(db, articleTable + 4 * n), end = GetU32(db, articleTable + 4 * n + 4);
