@@ -17,6 +17,9 @@ struct LzmaOptions {
   bool declareSize = true;              // false writes size -1 (all bytes 0xFF)
   bool endMarker = false;               // forced on when the size is not declared
   int level = 5;                        // encoder effort 0..9
+  // When non-zero, written into the stream header in place of the encoder's own dictionary size:
+  // lets tests state hostile values without the encoder allocating them.
+  std::uint32_t headerDictionarySize = 0;
 };
 
 // One stream in the LZMA-alone layout: properties byte, dictionary size, decoded size, data.
