@@ -35,8 +35,8 @@ class StringList {
     return std::string_view(bytes_).substr(start, ends_[position] - start);
   }
 
-  std::string bytes_;               // every item, one after another
-  std::vector<std::size_t> ends_;   // where each item ends in bytes_
+  std::string bytes_;              // every item, one after another
+  std::vector<std::size_t> ends_;  // where each item ends in bytes_
 };
 
 }  // namespace vellumar

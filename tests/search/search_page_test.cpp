@@ -30,8 +30,8 @@ const std::string kSearchPageFile =
 
 // The results file up to and including "<ol>"; `shown` is the keyword as the page holds it.
 std::string ResultsFileStart(const std::string& shown) {
-  return kOpeningAndHead +
-         "<center><form action=command_find><input type=text name=search_keyword value=\"" + shown +
+  return kOpeningAndHead + "<center><form action=command_find><input type=text name=search_keyword value=\"" +
+         shown +
          "\"><input type=submit name=search_submit value=\"Go\"></form></center>"
          "<center>Enter a keyword without accents.</center><hr><ol>";
 }
@@ -114,7 +114,8 @@ TEST(RunKeywordSearch, WritesTheResultsPageByteForByte) {
        " <a href=\"1.htm\">Alpha</a><br>\r\n <a href=\"2.htm\">Beta</a><br>\r\n"
        " <a href=\"3.htm\">Gamma</a><br>\r\n</ol>\r\n"},
       // Posting order, not article order.
-      {"LETTER", "letter", " <a href=\"3.htm\">Gamma</a><br>\r\n <a href=\"2.htm\">Beta</a><br>\r\n</ol>\r\n"},
+      {"LETTER", "letter",
+       " <a href=\"3.htm\">Gamma</a><br>\r\n <a href=\"2.htm\">Beta</a><br>\r\n</ol>\r\n"},
       // Start equal to end.
       {"Empty", "empty", "No results for empty</ol>\r\n"},
   };
@@ -247,7 +248,9 @@ TEST(RunKeywordSearch, OddShortAndReversedRanges) {
       {5, 6, " <a href=\"1.htm\">One</a><br>\r\n <a href=\"2.htm\">Two</a><br>\r\n</ol>\r\n",
        "No results for short</ol>\r\n"},
       // An end before its start (a damaged table) holds no postings.
-      {6, 4, " <a href=\"1.htm\">One</a><br>\r\n <a href=\"2.htm\">Two</a><br>\r\n <a href=\"3.htm\">Three</a><br>\r\n</ol>\r\n",
+      {6, 4,
+       " <a href=\"1.htm\">One</a><br>\r\n <a href=\"2.htm\">Two</a><br>\r\n <a "
+       "href=\"3.htm\">Three</a><br>\r\n</ol>\r\n",
        "No results for short</ol>\r\n"},
   };
   for (const auto& k : cases) {

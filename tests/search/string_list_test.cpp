@@ -46,11 +46,10 @@ TEST(StringList, FindReturnsTheFirstEqualItemFromAPosition) {
     int from;
     int found;
   } cases[] = {
-      {"cat", 0, 1}, {"cat", 2, 4}, {"cat", 5, -1}, {"", 0, 0}, {"", 1, 3},
+      {"cat", 0, 1}, {"cat", 2, 4}, {"cat", 5, -1}, {"", 0, 0},     {"", 1, 3},
       {"Cat", 0, 2}, {"ca", 0, 6},  {"cats", 0, 5}, {"dog", 0, -1}, {"c", 0, -1},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(list.Find(c.text, c.from), c.found) << c.text << " from " << c.from;
+  for (const auto& c : cases) EXPECT_EQ(list.Find(c.text, c.from), c.found) << c.text << " from " << c.from;
   EXPECT_EQ(StringList().Find("", 0), -1);
 }
 
