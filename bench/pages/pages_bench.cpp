@@ -1,0 +1,128 @@
+// ShowArticle for a typical article with pictures (about 40 KB of HTML, three 30 KB images) against
+// the bare work: decoding the same entry from memory to memory and copying the image bytes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "database/ulzmadec.h"
+#include "pages/article_page.h"
+#include "tools/database_writer.h"
+
+namespace vellumar {
+namespace {
+
+constexpr int kArticle = 123;
+constexpr int kImages[] = {7, 8, 9};
+
+class NoBrowser final : public BrowserControl {
+ public:
+  void Navigate(const std::string&) override {}
+  DocumentForms ReadForms() override { return {}; }
+};
+
+std::string ArticleHtml() {
+  static const char* const kWords[] = {"the", "computer", "memory", "of", "a", "program", "language",
+                                       "system", "data", "which", "network", "is", "used", "for",
+                                       "protocol", "and", "algorithm", "in", "file", "process"};
+  std::mt19937 random(42);
+  std::string html = "<html><head><link rel=stylesheet href=\"orrindex.css\"></head><body><h1>Article</h1>";
+  int paragraph = 0;
+  while (html.size() < 40 * 1024) {
+    html += "<p>";
+    for (int w = 0; w < 60; ++w) {
+      html += kWords[random() % std::size(kWords)];
+      html += w % 17 == 5 ? " <a href=\"" + std::to_string(random() % 15000) + ".htm\">link</a> " : " ";
+    }
+    html += "</p>\n";
+    if (paragraph < 3 && html.size() > (paragraph + 1) * 10 * 1024u)
+      html += "<img src=\"" + std::to_string(kImages[paragraph++]) + ".jpg\" width=200>";
+  }
+  return html + "</body></html>";
+}
+
+std::string ImageBytes(int n) {
+  std::mt19937 random(static_cast<unsigned>(n));
+  std::string bytes(30 * 1024, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+struct Setup {
+  Setup() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root = pattern + "/";
+    std::filesystem::create_directory(root + "HTML");
+
+    DatabaseContent content;
+    content.articles.resize(kArticle + 1);
+    content.articles[0] = EncodeLzma("body { color: black; }");
+    content.articles[kArticle] = EncodeLzma(ArticleHtml());
+    content.images.resize(10);
+    for (int n : kImages) content.images[static_cast<std::size_t>(n)] = ImageBytes(n);
+    content.titlesBlock = "`";
+    content.keywordsBlock = "``";
+    bytes = BuildDatabase(content);
+    std::ofstream(root + "Orrindex.orx", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    database.Open(root + "Orrindex.orx");
+  }
+  ~Setup() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::string root;
+  std::string bytes;
+  Database database;
+};
+
+Setup& Shared() {
+  static Setup setup;
+  return setup;
+}
+
+void BM_ShowArticle(benchmark::State& state) {
+  Setup& s = Shared();
+  NoBrowser web;
+  PageContext context{s.database, s.root + "HTML/", web, ""};
+  const std::string name = std::to_string(kArticle) + ".htm";
+  ShowArticle(context, name);
+  // A failing page production is swallowed and would be very fast: make sure it really works.
+  std::error_code ec;
+  if (std::filesystem::file_size(context.PageFolder + name, ec) < 40 * 1024 ||
+      !std::filesystem::exists(context.PageFolder + "9.jpg")) {
+    state.SkipWithError("the article page was not produced");
+    return;
+  }
+  for (auto _ : state) ShowArticle(context, name);
+  benchmark::DoNotOptimize(context.CurrentPage);
+}
+
+void BM_DecodeInMemoryAndCopyImages(benchmark::State& state) {
+  Setup& s = Shared();
+  Database memory(std::make_unique<MemoryStream>(s.bytes));
+  const BlockPositions& p = memory.positions();
+  for (auto _ : state) {
+    const EntryRange article = memory.ReadEntryRange(p.ArticleIndexOffset, kArticle);
+    MemoryStream input(memory.ReadBytes(p.ArticleDataOffset + article.start, article.end - article.start));
+    MemoryStream output;
+    benchmark::DoNotOptimize(DecodeLzmaStream(input, output));
+    for (int n : kImages) {
+      const EntryRange image = memory.ReadEntryRange(p.ImageIndexOffset, n);
+      std::string copy = memory.ReadBytes(p.ImageDataOffset + image.start, image.end - image.start);
+      benchmark::DoNotOptimize(copy.data());
+    }
+  }
+}
+
+BENCHMARK(BM_DecodeInMemoryAndCopyImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowArticle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vellumar
+
+BENCHMARK_MAIN();
