@@ -1,0 +1,40 @@
+#pragma once
+// Shared pieces of the fuzz targets: a private folder per process, the fixture databases the seeds
+// and the fixed-database targets use, and a browser stand-in that does nothing.
+#include <string>
+#include <vector>
+
+#include "pages/browser.h"
+
+namespace vellumar::fuzz {
+
+// A folder of its own under the system's temporary folder, made once per process. The scratch
+// files of ExtractArticle are pointed here too (TMPDIR), so a target can check none is left.
+const std::string& WorkFolder();
+// WorkFolder() + name + "/", created when missing.
+std::string SubFolder(const std::string& name);
+// The folder that holds the decoder's scratch files: WorkFolder() + "tmp/".
+std::string ScratchFolder();
+
+// Removes everything inside `folder`, keeping the folder.
+void EmptyFolder(const std::string& folder);
+// Names of the entries in `folder`, sorted; empty for a missing folder.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// Aborts with `what` on stderr: a broken invariant is a finding, just like a crash.
+[[noreturn]] void Fail(const std::string& what);
+
+// The test suite's small encyclopedia without its two index articles (2537 and 2670), so the whole
+// file is a few hundred bytes and every table is within reach of the mutator.
+std::string TinyDatabaseBytes();
+// The test suite's small encyclopedia, index articles included.
+std::string SmallDatabaseBytes();
+
+// Navigations and form reads that go nowhere; ReadForms reports one form holding `keyword`.
+class NullBrowser final : public BrowserControl {
+ public:
+  void Navigate(const std::string&) override {}
+  DocumentForms ReadForms() override;
+  std::string keyword;
+};
+
+}  // namespace vellumar::fuzz

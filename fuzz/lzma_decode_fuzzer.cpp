@@ -1,0 +1,47 @@
+// DecodeLzmaStream on arbitrary bytes: both decoders (liblzma for lc + lp <= 4, the SDK decoder
+// above), every header field hostile. The output goes to a counting sink, so a stream that expands
+// a lot costs time, not memory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "database/decoder_memory.h"
+#include "database/stream.h"
+#include "database/ulzmadec.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+class CountingSink final : public vellumar::Stream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override {
+    written += count;
+    return count;
+  }
+  void Seek(std::int64_t) override {}
+  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
+  std::size_t written = 0;
+};
+
+// What one decode may hold at most: the I/O buffers and the probability tables (largest for
+// lc + lp = 12) plus a window that doubles as the output fills it (old and new copy at once).
+constexpr std::size_t kFixedAllowance = 16u << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  vellumar::MemoryStream input(std::string(reinterpret_cast<const char*>(data), size));
+  CountingSink output;
+  vellumar::ResetDecoderMemoryPeak();
+  const bool ok = vellumar::DecodeLzmaStream(input, output);
+  const std::size_t peak = vellumar::DecoderMemoryUse().peak;
+  if (peak > kFixedAllowance + 3 * output.written)
+    vellumar::fuzz::Fail("one decode held " + std::to_string(peak) + " bytes for " +
+                         std::to_string(output.written) + " bytes of output");
+  if (vellumar::DecoderMemoryUse().current != 0) vellumar::fuzz::Fail("decoder memory not released");
+  // A stream too short for its header fails before writing anything.
+  if (size < 5 && (ok || output.written != 0)) vellumar::fuzz::Fail("short header accepted");
+  return 0;
+}

@@ -1,0 +1,102 @@
+// Writes the seed corpora of the fuzz targets from the test fixtures, so no binary seed is kept in
+// the tree: vellumar_fuzz_seeds FOLDER fills FOLDER/<target>/ (existing seeds are overwritten).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "tests/support/fixtures.h"
+#include "tools/database_writer.h"
+
+namespace {
+namespace fs = std::filesystem;
+using vellumar::LzmaOptions;
+
+class Corpus {
+ public:
+  Corpus(const fs::path& root, const std::string& target) : folder_(root / target) { fs::create_directories(folder_); }
+  void Add(const std::string& bytes) {
+    std::ofstream(folder_ / ("seed-" + std::to_string(++count_)), std::ios::binary) << bytes;
+  }
+
+ private:
+  fs::path folder_;
+  int count_ = 0;
+};
+
+// Encoder settings that take both decoders down each of their paths.
+std::vector<LzmaOptions> LzmaVariants() {
+  LzmaOptions plain;
+  LzmaOptions marker;
+  marker.endMarker = true;
+  LzmaOptions unsized;
+  unsized.declareSize = false;
+  LzmaOptions wide;  // lc + lp above 4: the SDK decoder
+  wide.lc = 8;
+  wide.lp = 4;
+  wide.pb = 4;
+  LzmaOptions wideUnsized = wide;
+  wideUnsized.declareSize = false;
+  LzmaOptions small;
+  small.dictionarySize = 4096;
+  small.lc = 0;
+  small.pb = 0;
+  return {plain, marker, unsized, wide, wideUnsized, small};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const vellumar::test::Fixture fixture = vellumar::test::SmallEncyclopedia();
+
+  Corpus lzma(root, "lzma_decode");
+  for (const LzmaOptions& options : LzmaVariants()) {
+    lzma.Add(vellumar::EncodeLzma(fixture.styleSheet, options));
+    lzma.Add(vellumar::EncodeLzma(fixture.articles.at(2), options));
+  }
+  lzma.Add(vellumar::EncodeLzma(std::string(5000, 'a') + "abcabcabc", LzmaOptions{}));
+
+  Corpus database(root, "database");
+  database.Add(vellumar::fuzz::TinyDatabaseBytes());
+  for (const LzmaOptions& options : LzmaVariants()) {
+    vellumar::test::Fixture f = fixture;
+    f.articles.erase(2537);
+    f.articles.erase(2670);
+    f.lzma = options;
+    database.Add(f.Bytes());
+  }
+
+  Corpus images(root, "image_extraction");
+  for (const auto& [number, html] : fixture.articles) images.Add(html);
+  images.Add("<img src=\"1.jpg\"><img src=\"2.jpg\"><img src=\"1.jpg\">");
+  images.Add("<img alt=\"x\"> text <img src=\"0002.jpg\"> <img src=\"+1.jpg.jpg\">");
+  images.Add("<img src=\"-1.jpg\"><img src=\"$7FFFFFFF.jpg\"><img src=\"images/1.jpg\">");
+
+  Corpus rules(root, "text_rules");
+  for (const char* text : {"123", " -42", "+$1F", "0x7FFFFFFF", "-2147483648", "12.htm", "C:\\page\\12.jpg",
+                           "a/b.c", "\x01\x00\x00\x00\x05\x00\x00\x00needle in a haystack with a needle"})
+    rules.Add(text);
+  rules.Add(std::string("\x01\x00\x00\x00\x05\x00\x00\x00piecepiece", 18));
+
+  const std::string tinyFile = vellumar::fuzz::TinyDatabaseBytes();
+  Corpus search(root, "search");
+  for (const auto& [word, postings] : fixture.keywords) search.Add(word + "\n" + tinyFile);
+  search.Add("Greek\n" + tinyFile);
+  search.Add("\n" + tinyFile);
+
+  Corpus dispatcher(root, "dispatcher");
+  for (const char* address :
+       {"file:///reader/HTML/2.htm", "2.htm", "file://localhost/reader/HTML/0003.htm#top", "1.htm?x=1",
+        "file:///reader/HTML/command_find?search_keyword=greek\ngreek", "command_find\nAlpha",
+        "http://example.org/1.htm", "file:///reader/HTML/help.html", "file:///a%2Fb/..%2F12.htm",
+        "about:blank", "C:\\pages\\2670.htm"})
+    dispatcher.Add(address);
+  return 0;
+}
