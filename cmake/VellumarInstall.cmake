@@ -86,9 +86,9 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Vellumar developers")
 set(CPACK_PACKAGE_CONTACT "Vellumar developers <vellumar@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reader for an offline encyclopedia, with a computing dictionary")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vellumar reads an offline encyclopedia kept in one database file. The package holds the reader, "
-    "the orx tool and a sample encyclopedia made from the Free On-line Dictionary of Computing.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Vellumar reads an offline encyclopedia kept in one database file. The package holds the reader, "
+       "the orx tool and a sample encyclopedia made from the Free On-line Dictionary of Computing.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "text")
