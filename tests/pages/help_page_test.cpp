@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <vector>
 
 #include "pages/page_file.h"
@@ -78,12 +77,22 @@ TEST(HelpPageText, BodyHasHeadingFiveParagraphsAndBlankTargetLinks) {
             std::string::npos);
   EXPECT_NE(parts[1].find(" target=_blank>here</a>"), std::string::npos);
   // The fourth paragraph's link shows its own address.
-  const std::regex selfLink("<a href=\"([^\"]+)\" target=_blank>\\1</a>");
-  EXPECT_TRUE(std::regex_search(parts[3], selfLink));
-  // Every link opens in a window of its own; no closing body or html tag.
-  const std::regex anyAnchor("<a ([^>]*)>");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), anyAnchor); it != std::sregex_iterator(); ++it)
-    EXPECT_TRUE(std::regex_match((*it)[1].str(), std::regex("href=\"[^\"]+\" target=_blank"))) << (*it)[0];
+  const std::size_t href = parts[3].find("<a href=\"");
+  ASSERT_NE(href, std::string::npos);
+  const std::size_t addressStart = href + 9;
+  const std::string address = parts[3].substr(addressStart, parts[3].find('"', addressStart) - addressStart);
+  EXPECT_NE(parts[3].find("<a href=\"" + address + "\" target=_blank>" + address + "</a>"), std::string::npos);
+  // Every link opens in a window of its own.
+  int links = 0;
+  for (std::size_t at = body.find("<a "); at != std::string::npos; at = body.find("<a ", at + 1)) {
+    ++links;
+    const std::string tag = body.substr(at, body.find('>', at) + 1 - at);
+    EXPECT_EQ(tag.rfind("<a href=\"", 0), 0u) << tag;
+    EXPECT_EQ(tag.find('"', 9), tag.size() - 16) << tag;
+    EXPECT_TRUE(tag.ends_with("\" target=_blank>")) << tag;
+  }
+  EXPECT_EQ(links, 4);
+  // No closing body or html tag.
   EXPECT_EQ(body.find("</body>"), std::string::npos);
   EXPECT_EQ(body.find("</html>"), std::string::npos);
 }
