@@ -275,11 +275,20 @@ std::string EscapeHtml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -319,7 +328,8 @@ std::string RenderBody(std::string_view body, const Resolver& resolve) {
       const std::string converted = ConvertInline(block.substr(0, block.size() - 1), resolve, true);
       // Runs of indented material separated only by blank lines make one block.
       const std::string_view closing = "</pre>\n";
-      if (html.size() >= closing.size() && html.compare(html.size() - closing.size(), closing.size(), closing) == 0) {
+      if (html.size() >= closing.size() &&
+          html.compare(html.size() - closing.size(), closing.size(), closing) == 0) {
         html.resize(html.size() - closing.size());
         html += "\n\n" + converted + "</pre>\n";
       } else {
@@ -396,9 +406,9 @@ std::vector<std::string> Words(std::string_view text) {
 
 bool IsStopWord(std::string_view word) {
   static const std::set<std::string_view> kStop = {
-      "a",   "an",  "and", "are",  "as",   "at",   "be",    "by",    "for",  "from", "in",
-      "is",  "it",  "its", "of",   "on",   "or",   "that",  "the",   "this", "to",   "which",
-      "was", "with", "used", "see", "also", "can",  "has",   "have",  "not",  "one",  "some"};
+      "a",   "an",   "and",  "are", "as",   "at",  "be",   "by",   "for",  "from", "in",
+      "is",  "it",   "its",  "of",  "on",   "or",  "that", "the",  "this", "to",   "which",
+      "was", "with", "used", "see", "also", "can", "has",  "have", "not",  "one",  "some"};
   return kStop.count(word) > 0;
 }
 

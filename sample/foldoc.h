@@ -79,7 +79,7 @@ struct SampleImage {
   std::string caption;
   int width = 0;
   int height = 0;
-  std::string jpeg;      // complete file bytes
+  std::string jpeg;  // complete file bytes
 };
 
 struct SampleInput {

@@ -53,10 +53,11 @@ int main(int argc, char** argv) {
     WriteFileAtomically(argv[4], bytes);
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto& s = result.stats;
-    std::printf("sample: %zu bytes, %zu articles (%zu definitions, %zu subjects), %zu images, %zu keywords, "
-                "%zu links, %zu references without an entry, %.2f s\n",
-                bytes.size(), s.articles, s.definitions, s.subjectPages, s.images, s.keywords, s.links,
-                s.unresolvedReferences, elapsed);
+    std::printf(
+        "sample: %zu bytes, %zu articles (%zu definitions, %zu subjects), %zu images, %zu keywords, "
+        "%zu links, %zu references without an entry, %.2f s\n",
+        bytes.size(), s.articles, s.definitions, s.subjectPages, s.images, s.keywords, s.links,
+        s.unresolvedReferences, elapsed);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "make_sample: " << e.what() << "\n";

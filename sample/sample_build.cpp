@@ -2,12 +2,12 @@
 // articles, titles, keywords and postings.
 #include <algorithm>
 #include <exception>
-#include <optional>
-#include <tuple>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "sample/foldoc.h"
@@ -179,7 +179,8 @@ SampleResult BuildSample(const SampleInput& input) {
   const Resolver resolve = [&](std::string_view key) -> std::optional<std::uint32_t> {
     auto found = keys.find(std::string(key));
     // Plural references ("{compilers}") name singular headwords.
-    if (found == keys.end() && key.size() > 3 && key.back() == 's') found = keys.find(std::string(key.substr(0, key.size() - 1)));
+    if (found == keys.end() && key.size() > 3 && key.back() == 's')
+      found = keys.find(std::string(key.substr(0, key.size() - 1)));
     if (found == keys.end()) {
       ++unresolved;
       return std::nullopt;
@@ -285,11 +286,13 @@ SampleResult BuildSample(const SampleInput& input) {
   // About this collection, with the dictionary's notice and the package's copyright.
   {
     std::string body = "<h1>" + EscapeHtml(aboutTitle) + "</h1>\n";
-    body += "<p>This collection is the Free On-line Dictionary of Computing (FOLDOC), edited by Denis Howe, "
-            "as the Debian package dict-foldoc distributes it. Every definition of the dictionary is one "
-            "article here; its cross-references became links, and the subject and title indexes were "
-            "made from the entries themselves. The text of the definitions is unchanged.</p>\n";
-    if (!shortName.empty()) body += "<p class=\"edition\">Edition: " + EscapeHtml(CollapseBlanks(shortName)) + "</p>\n";
+    body +=
+        "<p>This collection is the Free On-line Dictionary of Computing (FOLDOC), edited by Denis Howe, "
+        "as the Debian package dict-foldoc distributes it. Every definition of the dictionary is one "
+        "article here; its cross-references became links, and the subject and title indexes were "
+        "made from the entries themselves. The text of the definitions is unchanged.</p>\n";
+    if (!shortName.empty())
+      body += "<p class=\"edition\">Edition: " + EscapeHtml(CollapseBlanks(shortName)) + "</p>\n";
     body += "<h2>The dictionary's notice</h2>\n";
     body += RenderBody(ParseEntry(infoText).body, resolve);
     body += "<h2>Copyright and licence</h2>\n";
@@ -311,8 +314,8 @@ SampleResult BuildSample(const SampleInput& input) {
     pages[s.page] = {"Subject: " + s.name, std::move(body)};
   }
   if (otherSubjectsPage != 0) {
-    std::string body = "<h1>Other subjects</h1>\n<p>Subjects with fewer than " + std::to_string(kOwnSubjectPage) +
-                       " entries.</p>\n";
+    std::string body = "<h1>Other subjects</h1>\n<p>Subjects with fewer than " +
+                       std::to_string(kOwnSubjectPage) + " entries.</p>\n";
     for (const auto& [key, s] : subjects) {
       if (s.page != 0) continue;
       body += "<h2>" + EscapeHtml(s.name) + "</h2>\n" + ListItems(s.entries);
@@ -321,7 +324,8 @@ SampleResult BuildSample(const SampleInput& input) {
   }
   for (std::size_t g = 0; g < withoutGroups.size(); ++g) {
     const std::string title = "Entries without a subject: " + withoutGroups[g].first;
-    pages[initialPages[g].second] = {title, "<h1>" + EscapeHtml(title) + "</h1>\n" + ListItems(withoutGroups[g].second)};
+    pages[initialPages[g].second] = {
+        title, "<h1>" + EscapeHtml(title) + "</h1>\n" + ListItems(withoutGroups[g].second)};
   }
 
   // Subject index.

@@ -26,8 +26,25 @@ std::uint32_t Hsv(double h, double s, double v) {
   const double x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1));
   const double m = v - c;
   double r = 0, g = 0, b = 0;
-  if (h < 60) { r = c; g = x; } else if (h < 120) { r = x; g = c; } else if (h < 180) { g = c; b = x; }
-  else if (h < 240) { g = x; b = c; } else if (h < 300) { r = x; b = c; } else { r = c; b = x; }
+  if (h < 60) {
+    r = c;
+    g = x;
+  } else if (h < 120) {
+    r = x;
+    g = c;
+  } else if (h < 180) {
+    g = c;
+    b = x;
+  } else if (h < 240) {
+    g = x;
+    b = c;
+  } else if (h < 300) {
+    r = x;
+    b = c;
+  } else {
+    r = c;
+    b = x;
+  }
   return Rgb(static_cast<int>(std::lround((r + m) * 255)), static_cast<int>(std::lround((g + m) * 255)),
              static_cast<int>(std::lround((b + m) * 255)));
 }
@@ -65,7 +82,10 @@ SampleImage Mandelbrot() {
       c.Set(x, y, n == kMax ? 0 : Hsv(220.0 + 6.0 * n, 0.75, std::min(1.0, 0.15 + n / 24.0)));
     }
   }
-  return {"mandelbrot set", "The Mandelbrot set in the Argand diagram, real part -2.2 to 0.8; points outside coloured by how quickly they escape.", c.width, c.height, EncodeJpeg(c)};
+  return {"mandelbrot set",
+          "The Mandelbrot set in the Argand diagram, real part -2.2 to 0.8; points outside coloured by how "
+          "quickly they escape.",
+          c.width, c.height, EncodeJpeg(c)};
 }
 
 SampleImage Sierpinski() {
@@ -78,7 +98,8 @@ SampleImage Sierpinski() {
       if (col >= 0 && col <= row && (col & (row - col)) == 0) c.Set(x, y, Hsv(20.0 + row * 0.6, 0.8, 0.7));
     }
   }
-  return {"fractal", "The Sierpinski triangle: Pascal's triangle modulo two, a self-similar fractal.", c.width, c.height, EncodeJpeg(c)};
+  return {"fractal", "The Sierpinski triangle: Pascal's triangle modulo two, a self-similar fractal.",
+          c.width, c.height, EncodeJpeg(c)};
 }
 
 SampleImage Life() {
@@ -116,7 +137,8 @@ SampleImage Life() {
              grid[y * kCells + x] != 0 ? Rgb(30, 90, 40) : Rgb(245, 245, 235));
     }
   }
-  return {"life", "Life after eight generations: a glider on its way, a blinker and a block.", c.width, c.height, EncodeJpeg(c)};
+  return {"life", "Life after eight generations: a glider on its way, a blinker and a block.", c.width,
+          c.height, EncodeJpeg(c)};
 }
 
 SampleImage Dithering() {
@@ -134,7 +156,9 @@ SampleImage Dithering() {
       }
     }
   }
-  return {"dithering", "A grey ramp (top) and the same ramp with ordered dithering, black and white only (bottom).", c.width, c.height, EncodeJpeg(c)};
+  return {"dithering",
+          "A grey ramp (top) and the same ramp with ordered dithering, black and white only (bottom).",
+          c.width, c.height, EncodeJpeg(c)};
 }
 
 SampleImage HsvPlane() {
@@ -146,7 +170,10 @@ SampleImage HsvPlane() {
       c.Set(x, y, Hsv(x, s, v));
     }
   }
-  return {"hsv", "Hue from 0 to 360 degrees across; saturation rising in the top half, value falling in the bottom half.", c.width, c.height, EncodeJpeg(c)};
+  return {"hsv",
+          "Hue from 0 to 360 degrees across; saturation rising in the top half, value falling in the bottom "
+          "half.",
+          c.width, c.height, EncodeJpeg(c)};
 }
 
 SampleImage AntiAliasing() {
@@ -171,16 +198,22 @@ SampleImage AntiAliasing() {
           coverage = inside / 16.0;
         }
         const int grey = static_cast<int>(std::lround(255 * (1 - coverage)));
-        c.Rect(side * (kPixels * kZoom + kZoom) + px * kZoom, py * kZoom, kZoom - 1, kZoom - 1, Rgb(grey, grey, grey));
+        c.Rect(side * (kPixels * kZoom + kZoom) + px * kZoom, py * kZoom, kZoom - 1, kZoom - 1,
+               Rgb(grey, grey, grey));
       }
     }
   }
-  return {"anti-aliasing", "One line drawn on a coarse grid: jagged with one sample per pixel (left), smoothed by coverage (right).", c.width, c.height, EncodeJpeg(c)};
+  return {"anti-aliasing",
+          "One line drawn on a coarse grid: jagged with one sample per pixel (left), smoothed by coverage "
+          "(right).",
+          c.width, c.height, EncodeJpeg(c)};
 }
 
 SampleImage BinaryTree() {
   Canvas c(320, 200, Rgb(252, 250, 244));
-  struct Node { double x, y; };
+  struct Node {
+    double x, y;
+  };
   std::vector<Node> nodes;
   for (int level = 0; level < 4; ++level) {
     const int count = 1 << level;
@@ -194,7 +227,8 @@ SampleImage BinaryTree() {
     c.Disc(nodes[i].x, nodes[i].y, 11.0, Rgb(60, 50, 30));
     c.Disc(nodes[i].x, nodes[i].y, 9.0, i == 0 ? Rgb(201, 166, 74) : Rgb(120, 160, 200));
   }
-  return {"binary tree", "A complete binary tree of depth three: every node has at most two children.", c.width, c.height, EncodeJpeg(c)};
+  return {"binary tree", "A complete binary tree of depth three: every node has at most two children.",
+          c.width, c.height, EncodeJpeg(c)};
 }
 
 SampleImage SineWave() {
@@ -208,12 +242,14 @@ SampleImage SineWave() {
     px = x;
     py = y;
   }
-  return {"sine wave", "Two periods of a sine wave; grid lines every 45 degrees.", c.width, c.height, EncodeJpeg(c)};
+  return {"sine wave", "Two periods of a sine wave; grid lines every 45 degrees.", c.width, c.height,
+          EncodeJpeg(c)};
 }
 
 }  // namespace
 
-Canvas::Canvas(int w, int h, std::uint32_t background) : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3)) {
+Canvas::Canvas(int w, int h, std::uint32_t background)
+    : width(w), height(h), rgb(static_cast<std::size_t>(w * h * 3)) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) Set(x, y, background);
   }
@@ -290,7 +326,8 @@ std::string EncodeJpeg(const Canvas& canvas, int quality) {
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(&canvas.rgb[static_cast<std::size_t>(info.next_scanline) * canvas.width * 3]);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(&canvas.rgb[static_cast<std::size_t>(info.next_scanline) * canvas.width * 3]);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -299,8 +336,8 @@ std::string EncodeJpeg(const Canvas& canvas, int quality) {
 }
 
 std::vector<SampleImage> MakeSampleImages() {
-  return {Mandelbrot(), Sierpinski(), Life(), Dithering(),
-                                     HsvPlane(),   AntiAliasing(), BinaryTree(), SineWave()};
+  return {Mandelbrot(), Sierpinski(),   Life(),       Dithering(),
+          HsvPlane(),   AntiAliasing(), BinaryTree(), SineWave()};
 }
 
 }  // namespace vellumar::sample

@@ -41,21 +41,28 @@ struct MiniDictionary {
     const auto offset = static_cast<std::uint32_t>(data.size());
     data += text;
     for (const std::string& h : headwords) {
-      index += h + "\t" + DictNumber(offset) + "\t" + DictNumber(static_cast<std::uint32_t>(text.size())) + "\n";
+      index +=
+          h + "\t" + DictNumber(offset) + "\t" + DictNumber(static_cast<std::uint32_t>(text.size())) + "\n";
     }
   }
 };
 
 MiniDictionary SmallDictionary() {
   MiniDictionary d;
-  d.Add({"00-database-info"}, "00-database-info\n\n   Copyright 1993 by Denis Howe\n\n   Under the {GNU Free Documentation License}.\n\n");
+  d.Add({"00-database-info"},
+        "00-database-info\n\n   Copyright 1993 by Denis Howe\n\n   Under the {GNU Free Documentation "
+        "License}.\n\n");
   d.Add({"00-database-short"}, "00-database-short\n     The Test Dictionary (1 January 2000)\n");
-  d.Add({"tree"}, "tree\n\n   <data> A structure of nodes. Each node has children.\n\n   See {binary tree}.\n\n   (1999-01-02)\n\n");
+  d.Add({"tree"},
+        "tree\n\n   <data> A structure of nodes. Each node has children.\n\n   See {binary tree}.\n\n   "
+        "(1999-01-02)\n\n");
   d.Add({"binary tree", "btree"},
-        "binary tree\nbtree\n\n   <data, algorithm> (btree) A {tree} with at most two\n   successors per node. More text follows.\n\n"
+        "binary tree\nbtree\n\n   <data, algorithm> (btree) A {tree} with at most two\n   successors per "
+        "node. More text follows.\n\n"
         "    data T = Nil\n           | Node T T\n\n   Not a {shrubbery}.\n\n");
   d.Add({"back`quote"}, "back`quote\n\n   A title holding the grave accent. It names the {tree}.\n\n");
-  d.Add({"gnu free documentation license"}, "GNU Free Documentation License\n\n   <legal> The licence of the dictionary.\n\n");
+  d.Add({"gnu free documentation license"},
+        "GNU Free Documentation License\n\n   <legal> The licence of the dictionary.\n\n");
   return d;
 }
 
@@ -102,7 +109,8 @@ TEST(Gzip, InflatesAndRejectsDamage) {
 }
 
 TEST(Entry, SplitsHeadwordsFieldsAndBody) {
-  const Entry e = ParseEntry("binary tree\nbtree\n\n   <data, {algorithm}> (btree) A tree.\n\n   (1994-11-29)\n");
+  const Entry e =
+      ParseEntry("binary tree\nbtree\n\n   <data, {algorithm}> (btree) A tree.\n\n   (1994-11-29)\n");
   EXPECT_EQ(e.title, "binary tree");
   EXPECT_EQ(e.aliases, std::vector<std::string>{"btree"});
   EXPECT_EQ(e.fields, (std::vector<std::string>{"data", "algorithm"}));
@@ -134,21 +142,27 @@ TEST(RenderBody, UnknownReferenceStaysText) {
 
 TEST(RenderBody, OutsideLinkAndEscaping) {
   const std::string html = RenderBody("   {Home (http://example.org/a?b&c)} <b> & \"q\"\n", kTreeOnly);
-  EXPECT_NE(html.find("<a class=\"outside\" href=\"http://example.org/a?b&amp;c\">Home</a>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<a class=\"outside\" href=\"http://example.org/a?b&amp;c\">Home</a>"),
+            std::string::npos)
+      << html;
   EXPECT_NE(html.find("&lt;b&gt; &amp; &quot;q&quot;"), std::string::npos) << html;
 }
 
 TEST(RenderBody, IndentedMaterialIsPreformattedAndKeepsUnknownBraces) {
-  const std::string html = RenderBody("   Code:\n\n    int f() { return 0; }\n      g({tree});\n\n   (2000-01-02)\n", kTreeOnly);
+  const std::string html =
+      RenderBody("   Code:\n\n    int f() { return 0; }\n      g({tree});\n\n   (2000-01-02)\n", kTreeOnly);
   EXPECT_NE(html.find("<p>Code:</p>"), std::string::npos) << html;
-  EXPECT_NE(html.find("<pre>int f() { return 0; }\n  g(<a href=\"42.htm\">tree</a>);</pre>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<pre>int f() { return 0; }\n  g(<a href=\"42.htm\">tree</a>);</pre>"),
+            std::string::npos)
+      << html;
   EXPECT_NE(html.find("<p class=\"date\">Last updated 2000-01-02</p>"), std::string::npos) << html;
 }
 
 TEST(Keywords, FirstSentenceAndWords) {
   EXPECT_EQ(FirstSentence("   A {tree (http://example.org/t)} in which. Second one.\n"), "A tree in which.");
   EXPECT_EQ(FirstSentence("   No full stop\n   here\n\n   Later.\n"), "No full stop here");
-  EXPECT_EQ(Words("Binary-Tree, 2x caf\xc3\xa9 `q`"), (std::vector<std::string>{"binary", "tree", "2x", "caf", "q"}));
+  EXPECT_EQ(Words("Binary-Tree, 2x caf\xc3\xa9 `q`"),
+            (std::vector<std::string>{"binary", "tree", "2x", "caf", "q"}));
   EXPECT_TRUE(IsStopWord("the"));
   EXPECT_FALSE(IsStopWord("tree"));
 }
@@ -175,14 +189,15 @@ TEST(BuildSample, TitlesKeywordsAndPostingsLineUp) {
   const std::vector<std::string> keywords = SplitItems(c.keywordsBlock);
   ASSERT_EQ(keywords.size(), c.postings.size() + 2);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_TRUE(std::any_of(keywords[i].begin(), keywords[i].end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
+    EXPECT_TRUE(
+        std::any_of(keywords[i].begin(), keywords[i].end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
   }
   std::set<std::string> seen;
   for (std::size_t k = 2; k < keywords.size(); ++k) {
     EXPECT_FALSE(keywords[k].empty());
-    EXPECT_TRUE(std::all_of(keywords[k].begin(), keywords[k].end(),
-                            [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'); }))
-        << keywords[k];
+    EXPECT_TRUE(std::all_of(keywords[k].begin(), keywords[k].end(), [](char ch) {
+      return (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+    })) << keywords[k];
     EXPECT_TRUE(seen.insert(keywords[k]).second) << "twice: " << keywords[k];
     for (std::uint16_t n : c.postings[k - 2]) {
       EXPECT_GT(n, 0u);
@@ -219,7 +234,8 @@ TEST(BuildSample, PagesLinkEntriesIndexesAndCopyright) {
   EXPECT_NE(r.pages[binary].find("Not a shrubbery."), std::string::npos);
   EXPECT_NE(r.pages[binary].find("<pre>"), std::string::npos);
   for (std::uint32_t n : {tree, binary, about, gfdl}) {
-    EXPECT_NE(r.pages[kTitleIndexArticle].find("href=\"" + std::to_string(n) + ".htm\""), std::string::npos) << n;
+    EXPECT_NE(r.pages[kTitleIndexArticle].find("href=\"" + std::to_string(n) + ".htm\""), std::string::npos)
+        << n;
   }
   const std::string& subjects = r.pages[kSubjectIndexArticle];
   EXPECT_NE(subjects.find("href=\"" + std::to_string(about) + ".htm\""), std::string::npos);
@@ -229,8 +245,10 @@ TEST(BuildSample, PagesLinkEntriesIndexesAndCopyright) {
   const std::string& otherPage = r.pages[other];
   const std::size_t data = otherPage.find("<h2>data</h2>");
   ASSERT_NE(data, std::string::npos) << otherPage;
-  EXPECT_NE(otherPage.find("href=\"" + std::to_string(tree) + ".htm\"", data), std::string::npos) << otherPage;
-  EXPECT_NE(r.pages[tree].find("Subject: <a href=\"" + std::to_string(other) + ".htm\">data</a>"), std::string::npos);
+  EXPECT_NE(otherPage.find("href=\"" + std::to_string(tree) + ".htm\"", data), std::string::npos)
+      << otherPage;
+  EXPECT_NE(r.pages[tree].find("Subject: <a href=\"" + std::to_string(other) + ".htm\">data</a>"),
+            std::string::npos);
   const std::string& aboutPage = r.pages[about];
   EXPECT_NE(aboutPage.find("Copyright 1993 by Denis Howe"), std::string::npos);
   EXPECT_NE(aboutPage.find("Package copyright: &lt;test&gt; &amp; more"), std::string::npos);
@@ -240,11 +258,13 @@ TEST(BuildSample, PagesLinkEntriesIndexesAndCopyright) {
 
 TEST(BuildSample, ImagesAreNamedByTheArticlesThatShowThem) {
   Canvas canvas(8, 8, 0x336699);
-  const SampleResult r = BuildSmall({{"nowhere", "unused", 8, 8, EncodeJpeg(canvas)},
-                                     {"btree", "A <tree>", 8, 8, EncodeJpeg(canvas)}});
+  const SampleResult r = BuildSmall(
+      {{"nowhere", "unused", 8, 8, EncodeJpeg(canvas)}, {"btree", "A <tree>", 8, 8, EncodeJpeg(canvas)}});
   const std::vector<std::string> titles = SplitItems(r.content.titlesBlock);
   const std::string& page = r.pages[ArticleOf(titles, "binary tree")];
-  EXPECT_NE(page.find("<img src=\"1.jpg\" width=\"8\" height=\"8\" alt=\"A &lt;tree&gt;\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<img src=\"1.jpg\" width=\"8\" height=\"8\" alt=\"A &lt;tree&gt;\">"),
+            std::string::npos)
+      << page;
   ASSERT_EQ(r.content.images.size(), 2u);
   EXPECT_EQ(r.content.images[1].substr(0, 2), "\xFF\xD8");
   EXPECT_EQ(r.stats.images, 1u);
