@@ -17,6 +17,9 @@ struct LzmaProperties {
 
 // Bytes moved per read of the input and, for liblzma, per write of the output.
 inline constexpr std::size_t kLzmaChunk = 64 * 1024;
+// The largest dictionary handed to liblzma, which allocates it whole before the first byte; larger
+// ones go to the SDK decoder, whose window grows with the output.
+inline constexpr std::size_t kLiblzmaWindowLimit = 8u << 20;
 
 // The dictionary one decode needs: the stream's dictionary size, but no more than the declared size
 // when there is one (no match can reach further back than the bytes decoded so far), and never

@@ -1,9 +1,13 @@
 // The LZMA SDK decoder (from Debian's lzma-dev), for streams liblzma refuses: lc + lp above 4. It
-// decodes into a ring buffer of DictionaryBytes() that is written out each time it fills.
+// decodes into a ring buffer of DictionaryBytes() that is written out each time it fills; the ring
+// grows to that size with the output. It also takes streams whose dictionary liblzma would allocate
+// whole up front.
 #include <LzmaDec.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "database/decoder_memory.h"
 #include "database/lzma_decoders.h"
@@ -41,10 +45,13 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
   if (allocated == SZ_ERROR_MEM) throw std::bad_alloc();
   if (allocated != SZ_OK) return false;
 
-  DecoderBuffer dictionary = AllocateDecoderBuffer(dictionaryBytes);
+  // The window starts small and doubles as the output fills it, up to dictionaryBytes: no match
+  // reaches further back than the bytes decoded so far, so a hostile dictionary size (2 GiB with no
+  // declared size) costs only what the stream really decodes.
+  DecoderBuffer dictionary = AllocateDecoderBuffer(std::min(dictionaryBytes, kLzmaChunk));
   DecoderBuffer in = AllocateDecoderBuffer(kLzmaChunk);
   dec.dic = dictionary.get();
-  dec.dicBufSize = dictionaryBytes;
+  dec.dicBufSize = std::min(dictionaryBytes, kLzmaChunk);
   LzmaDec_Init(&dec);
 
   std::uint64_t remaining = declaredSize < 0 ? UINT64_MAX : static_cast<std::uint64_t>(declaredSize);
@@ -61,7 +68,16 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
       inSize = input.Read(in.get(), kLzmaChunk);
       inputEnded = inSize == 0;
     }
-    if (dec.dicPos == dec.dicBufSize) {
+    if (dec.dicPos == dec.dicBufSize && dec.dicBufSize < dictionaryBytes) {
+      // Until its first wrap the window holds every decoded byte in order, so a larger copy is
+      // the same window.
+      const std::size_t grown = std::min(dictionaryBytes, 2 * dec.dicBufSize);
+      DecoderBuffer larger = AllocateDecoderBuffer(grown);
+      std::memcpy(larger.get(), dictionary.get(), dec.dicPos);
+      dictionary = std::move(larger);
+      dec.dic = dictionary.get();
+      dec.dicBufSize = grown;
+    } else if (dec.dicPos == dec.dicBufSize) {
       flush();
       dec.dicPos = flushed = 0;
     }
@@ -69,7 +85,7 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
     // most that can go missing from the output.
     const std::size_t start = dec.dicPos;
     const std::size_t step =
-        static_cast<std::size_t>(std::min<std::uint64_t>({kSdkStep, dictionaryBytes - start, remaining}));
+        static_cast<std::size_t>(std::min<std::uint64_t>({kSdkStep, dec.dicBufSize - start, remaining}));
     SizeT consumed = inSize - inPos;
     ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
     const SRes res =

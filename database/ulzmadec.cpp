@@ -33,7 +33,10 @@ bool DecodeLzmaStream(Stream& input, Stream& output) {
   const auto declaredSize = static_cast<std::int64_t>(size);
   if (declaredSize == 0) return true;
 
-  if (properties.lc + properties.lp <= 4) return DecodeWithLiblzma(properties, declaredSize, input, output);
+  // liblzma allocates its whole dictionary before decoding a byte; above kLiblzmaWindowLimit the SDK
+  // decoder, whose window grows with the output, keeps a hostile header from claiming the memory.
+  if (properties.lc + properties.lp <= 4 && DictionaryBytes(properties, declaredSize) <= kLiblzmaWindowLimit)
+    return DecodeWithLiblzma(properties, declaredSize, input, output);
   return DecodeWithLzmaSdk(properties, declaredSize, input, output);
 }
 
