@@ -46,7 +46,7 @@ std::string Link(std::string_view address, std::string_view text) {
 std::string Paragraphs() {
   const std::array<std::string, 5> paragraphs = {
       "Thank you for using Vellumar. The collection it opens is a hand-reviewed selection of "
-      "encyclopedia articles on computing: some 15,000 entries with about three quarters of a "
+      "encyclopedia articles on computing: some 12,000 entries with about three quarters of a "
       "million words, a few of them with pictures, all readable without a network connection.",
 
       "The articles come from the " +
