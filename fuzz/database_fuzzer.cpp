@@ -16,7 +16,7 @@ namespace {
 using vellumar::Database;
 
 void ReadTable(Database& database, std::uint32_t table, std::uint32_t count, std::uint32_t data) {
-  const std::int32_t indices[] = {0, 1, 2, static_cast<std::int32_t>(count) - 1, static_cast<std::int32_t>(count),
+  const std::int32_t indices[] = {0, 1, 2, static_cast<std::int32_t>(count - 1u), static_cast<std::int32_t>(count),
                                   -1, INT32_MAX};
   const std::int64_t fileSize = database.stream().Size();
   for (const std::int32_t index : indices) {
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   database.ReadBytes(vellumar::kTitlesPosition, h.TitlesSize);
   database.ReadBytes(vellumar::kTitlesPosition + h.TitlesSize, h.KeywordsSize);
 
-  for (const std::int32_t number : {0, 1, 2, static_cast<std::int32_t>(h.ArticleCount) - 1}) {
+  for (const std::int32_t number : {0, 1, 2, static_cast<std::int32_t>(h.ArticleCount - 1u)}) {
     const std::string target = pages + std::to_string(number) + ".htm";
     database.ExtractArticle(number, target);
     if (!vellumar::fuzz::FolderEntries(scratch).empty()) vellumar::fuzz::Fail("scratch file left behind");
