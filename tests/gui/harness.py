@@ -54,6 +54,8 @@ class Display:
 
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        # The loaded event comes before WebKit paints; give it a moment so the picture shows the page.
+        time.sleep(1.0)
         self.run(["import", "-window", "root", path], check=True)
 
     def close(self):
