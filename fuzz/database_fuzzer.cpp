@@ -16,8 +16,8 @@ namespace {
 using vellumar::Database;
 
 void ReadTable(Database& database, std::uint32_t table, std::uint32_t count, std::uint32_t data) {
-  const std::int32_t indices[] = {0, 1, 2, static_cast<std::int32_t>(count - 1u), static_cast<std::int32_t>(count),
-                                  -1, INT32_MAX};
+  const std::int32_t indices[] = {
+      0, 1, 2, static_cast<std::int32_t>(count - 1u), static_cast<std::int32_t>(count), -1, INT32_MAX};
   const std::int64_t fileSize = database.stream().Size();
   for (const std::int32_t index : indices) {
     const vellumar::EntryRange range = database.ReadEntryRange(table, index);
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string pages = vellumar::fuzz::SubFolder("pages");
   static const std::string scratch = vellumar::fuzz::ScratchFolder();
 
-  Database database(std::make_unique<vellumar::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size)));
+  Database database(
+      std::make_unique<vellumar::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size)));
   const vellumar::Header& h = database.header();
   const vellumar::BlockPositions& p = database.positions();
   ReadTable(database, p.ArticleIndexOffset, h.ArticleCount, p.ArticleDataOffset);

@@ -16,7 +16,9 @@ namespace {
 
 class QuietHost final : public vellumar::ShellHost {
  public:
-  void ShowErrorMessage(const std::string& message) override { vellumar::fuzz::Fail("start-up failed: " + message); }
+  void ShowErrorMessage(const std::string& message) override {
+    vellumar::fuzz::Fail("start-up failed: " + message);
+  }
   void RequestQuit() override {}
 };
 
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vellumar::ListIndexError&) {
     // A search whose posting lacks a title: the dispatcher passes that on, as it should.
   }
-  if (vellumar::fuzz::FolderEntries(shell.folder) != shell.expected) Fail("file written beside the page folder");
+  if (vellumar::fuzz::FolderEntries(shell.folder) != shell.expected)
+    Fail("file written beside the page folder");
   if (!vellumar::fuzz::FolderEntries(scratch).empty()) Fail("scratch file left behind");
   return 0;
 }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using vellumar::fuzz::Fail;
   static const std::string root = vellumar::fuzz::SubFolder("images");
   static const std::string pages = vellumar::fuzz::SubFolder("images/HTML");
-  static vellumar::Database database(std::make_unique<vellumar::MemoryStream>(vellumar::fuzz::SmallDatabaseBytes()));
+  static vellumar::Database database(
+      std::make_unique<vellumar::MemoryStream>(vellumar::fuzz::SmallDatabaseBytes()));
   static vellumar::fuzz::NullBrowser browser;
 
   vellumar::PageContext context{database, pages, browser, std::string()};
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         name.find_first_not_of("0123456789") != name.size() - 4)
       Fail("image file with an unexpected name: " + name);
   }
-  if (vellumar::fuzz::FolderEntries(root) != std::vector<std::string>{"HTML"}) Fail("file written beside the page folder");
+  if (vellumar::fuzz::FolderEntries(root) != std::vector<std::string>{"HTML"})
+    Fail("file written beside the page folder");
   vellumar::fuzz::EmptyFolder(pages);
   return 0;
 }

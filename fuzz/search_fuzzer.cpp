@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const vellumar::ListIndexError&) {
     if (!vellumar::fuzz::FolderEntries(pages).empty()) Fail("results page written despite an index error");
   }
-  if (vellumar::fuzz::FolderEntries(root) != std::vector<std::string>{"HTML"}) Fail("file written beside the page folder");
+  if (vellumar::fuzz::FolderEntries(root) != std::vector<std::string>{"HTML"})
+    Fail("file written beside the page folder");
   vellumar::fuzz::EmptyFolder(pages);
   return 0;
 }

@@ -16,7 +16,9 @@ using vellumar::LzmaOptions;
 
 class Corpus {
  public:
-  Corpus(const fs::path& root, const std::string& target) : folder_(root / target) { fs::create_directories(folder_); }
+  Corpus(const fs::path& root, const std::string& target) : folder_(root / target) {
+    fs::create_directories(folder_);
+  }
   void Add(const std::string& bytes) {
     std::ofstream(folder_ / ("seed-" + std::to_string(++count_)), std::ios::binary) << bytes;
   }

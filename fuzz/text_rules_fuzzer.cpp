@@ -33,12 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int at = vellumar::Pos(piece, haystack);
   if (at < 0 || (at > 0 && haystack.substr(static_cast<std::size_t>(at) - 1, piece.size()) != piece))
     Fail("Pos gave a position that does not hold the piece");
-  if (at == 0 && !piece.empty() && haystack.find(piece) != std::string_view::npos) Fail("Pos missed the piece");
+  if (at == 0 && !piece.empty() && haystack.find(piece) != std::string_view::npos)
+    Fail("Pos missed the piece");
 
   const std::string copied = vellumar::Copy(haystack, index, count);
   if (copied.size() > haystack.size() || (count >= 0 && copied.size() > static_cast<std::size_t>(count)))
     Fail("Copy gave more than was asked for");
-  if (!copied.empty() && haystack.find(copied) == std::string_view::npos) Fail("Copy gave bytes not in the text");
+  if (!copied.empty() && haystack.find(copied) == std::string_view::npos)
+    Fail("Copy gave bytes not in the text");
 
   std::string shortened(haystack);
   vellumar::Delete(shortened, index, count);

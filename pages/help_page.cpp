@@ -49,13 +49,11 @@ std::string Paragraphs() {
       "encyclopedia articles on computing: some 12,000 entries with about three quarters of a "
       "million words, a few of them with pictures, all readable without a network connection.",
 
-      "The articles come from the " +
-          Link("https://foldoc.org/", "Free On-line Dictionary of Computing") +
+      "The articles come from the " + Link("https://foldoc.org/", "Free On-line Dictionary of Computing") +
           ", shared under the GNU Free Documentation License; you can download the collection " +
           Link("https://vellumar.example.org/download", "here") +
           ". Vellumar is free and runs on Linux (Debian 12) and Windows. Visit the " +
-          Link(kSiteAddress, "Vellumar Project") +
-          " for help, updates and versions for other systems.",
+          Link(kSiteAddress, "Vellumar Project") + " for help, updates and versions for other systems.",
 
       "To begin, use one of the four commands at the top left of the window (Subjects Index, "
       "Title Index, Search for keywords, Random subject), or follow any link in an article.",

@@ -113,7 +113,8 @@ std::int32_t StrToInt(std::string_view text) {
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value > limit) NotAnInteger(text);
   }
-  const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  const std::int64_t signedValue =
+      negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
   return static_cast<std::int32_t>(signedValue);
 }
 

@@ -46,13 +46,13 @@ std::string EncodeLzma(std::string_view data, const LzmaOptions& options) {
   SizeT destLen = capacity;
   const SRes res = LzmaEncode(reinterpret_cast<Byte*>(out.data()) + 13, &destLen,
                               reinterpret_cast<const Byte*>(data.data()), data.size(), &props,
-                              reinterpret_cast<Byte*>(out.data()), &propsSize, endMarker ? 1 : 0,
-                              nullptr, &g_alloc, &g_alloc);
-  if (res != SZ_OK || propsSize != 5) throw std::runtime_error("LZMA encoding failed (" + std::to_string(res) + ")");
+                              reinterpret_cast<Byte*>(out.data()), &propsSize, endMarker ? 1 : 0, nullptr,
+                              &g_alloc, &g_alloc);
+  if (res != SZ_OK || propsSize != 5)
+    throw std::runtime_error("LZMA encoding failed (" + std::to_string(res) + ")");
   // The properties byte and dictionary size are the encoder's own (it may round the size up) unless
   // a header value was asked for.
-  if (options.headerDictionarySize != 0)
-    PutU32(out, 1, options.headerDictionarySize);
+  if (options.headerDictionarySize != 0) PutU32(out, 1, options.headerDictionarySize);
   const std::uint64_t size = options.declareSize ? static_cast<std::uint64_t>(data.size()) : ~0ull;
   for (int i = 0; i < 8; ++i) out[5 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
   out.resize(13 + destLen);

@@ -26,7 +26,8 @@ bool ArticleDecodes(Database& database, std::int32_t number) {
   const BlockPositions& p = database.positions();
   const EntryRange range = database.ReadEntryRange(p.ArticleIndexOffset, number);
   const auto length = static_cast<std::int32_t>(range.end - range.start);
-  MemoryStream input(length > 0 ? database.ReadBytes(p.ArticleDataOffset + range.start, length) : std::string());
+  MemoryStream input(length > 0 ? database.ReadBytes(p.ArticleDataOffset + range.start, length)
+                                : std::string());
   CountingStream sink;
   try {
     return DecodeLzmaStream(input, sink);
@@ -52,7 +53,8 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
   if (pageName.empty() || ExtractFileName(pageName) != pageName)
     return UsageError("export", "the page name \"" + pageName + "\" is not a file name", err);
   // The number is the page name less its last four characters, as the reader reads it.
-  const auto number = ParseEntryNumber("export", Copy(pageName, 1, static_cast<int>(pageName.size()) - 4), err);
+  const auto number =
+      ParseEntryNumber("export", Copy(pageName, 1, static_cast<int>(pageName.size()) - 4), err);
   if (!number) return 2;
   std::string folder = args[2];
   if (!DirectoryExists(folder)) {

@@ -1,5 +1,3 @@
-#include "app/shell/platform.h"
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "app/shell/platform.h"
 
 namespace vellumar {
 
@@ -63,8 +63,8 @@ std::string UserCacheFolder() {
 std::uint32_t RandomSeed() {
   timespec now{};
   if (clock_gettime(CLOCK_MONOTONIC, &now) == 0) {
-    const auto nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                             static_cast<std::uint64_t>(now.tv_nsec);
+    const auto nanoseconds =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
     return static_cast<std::uint32_t>(nanoseconds);
   }
   // No high-resolution counter: a millisecond tick, so clicks within one tick share a seed.

@@ -13,8 +13,7 @@
 
 namespace vellumar {
 
-inline constexpr const char* kMissingDatabaseMessage =
-    "Orrindex database file Orrindex.orx does not exists!";
+inline constexpr const char* kMissingDatabaseMessage = "Orrindex database file Orrindex.orx does not exists!";
 inline constexpr const char* kInitFailedMessage = "Could not initializate Orrindex";
 
 // The standard error message box (caption "Error", error icon, one OK button) and the request to
@@ -40,10 +39,10 @@ class Reader {
   // The before-navigate handler.
   void WebBeforeNavigate2(const std::string& url, bool& cancel);
 
-  void ShowSubjects();      // ShowArticle("2670.htm")
-  void ShowTitles();        // ShowArticle("2537.htm")
-  void ShowSearch();        // ShowSearchPage
-  void ShowRandomSubject(); // reseeds, draws, ShowArticle
+  void ShowSubjects();       // ShowArticle("2670.htm")
+  void ShowTitles();         // ShowArticle("2537.htm")
+  void ShowSearch();         // ShowSearchPage
+  void ShowRandomSubject();  // reseeds, draws, ShowArticle
 
   const std::string& DatabasePath() const { return databasePath_; }
   const std::string& PageFolder() const { return context_.PageFolder; }

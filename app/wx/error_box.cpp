@@ -1,11 +1,11 @@
 #include "app/wx/error_box.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/string.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace vellumar {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The application's standard error box for failures that leave an event handler.
+#include <wx/string.h>
+
 #include <exception>
 #include <string>
-
-#include <wx/string.h>
 
 namespace vellumar {
 

@@ -1,9 +1,9 @@
 #include "app/wx/gradient.h"
 
-#include <cmath>
-
 #include <wx/font.h>
 #include <wx/pen.h>
+
+#include <cmath>
 
 namespace vellumar {
 
@@ -27,8 +27,6 @@ void FillVerticalGradient(wxDC& dc, const wxRect& area, const wxColour& top, con
   }
 }
 
-wxFont SansSerifFont(int pixels) {
-  return wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS));
-}
+wxFont SansSerifFont(int pixels) { return wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS)); }
 
 }  // namespace vellumar

@@ -1,8 +1,8 @@
 #include "app/wx/gradient_button.h"
 
-#include <utility>
-
 #include <wx/dcclient.h>
+
+#include <utility>
 
 #include "app/wx/gradient.h"
 
@@ -34,8 +34,9 @@ void GradientButton::SetState(State state) {
 
 void GradientButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  const ButtonColours& colours =
-      state_ == State::Pressed ? scheme_.pressed : state_ == State::Hover ? scheme_.hover : scheme_.normal;
+  const ButtonColours& colours = state_ == State::Pressed ? scheme_.pressed
+                                 : state_ == State::Hover ? scheme_.hover
+                                                          : scheme_.normal;
   const wxSize size = GetClientSize();
   FillVerticalGradient(dc, wxRect(size), Rgb(colours.face), Rgb(colours.gradient));
   dc.SetBrush(*wxTRANSPARENT_BRUSH);
@@ -60,9 +61,7 @@ void GradientButton::OnPaint(wxPaintEvent&) {
   DrawPicture(dc, picture_, content);
 }
 
-void GradientButton::OnEnter(wxMouseEvent&) {
-  SetState(HasCapture() ? State::Pressed : State::Hover);
-}
+void GradientButton::OnEnter(wxMouseEvent&) { SetState(HasCapture() ? State::Pressed : State::Hover); }
 
 void GradientButton::OnLeave(wxMouseEvent&) { SetState(State::Normal); }
 

@@ -3,9 +3,9 @@
 // colour sets: normal, hover (mouse over it) and pressed (left button held down on it). It shows
 // a picture or a caption, never takes the keyboard focus, and runs its click action when the left
 // button is released over it.
-#include <functional>
-
 #include <wx/window.h>
+
+#include <functional>
 
 #include "app/wx/colours.h"
 #include "app/wx/pictures.h"

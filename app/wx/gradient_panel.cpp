@@ -1,6 +1,5 @@
 #include "app/wx/gradient_panel.h"
 
-
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 

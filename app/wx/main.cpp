@@ -1,7 +1,7 @@
 // Program entry: the application object creates the main window and runs the message loop.
-#include <exception>
-
 #include <wx/app.h>
+
+#include <exception>
 
 #include "app/wx/error_box.h"
 #include "app/wx/main_window.h"

@@ -1,15 +1,15 @@
 #include "app/wx/main_window.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/shell/platform.h"
 #include "app/wx/error_box.h"
@@ -68,13 +68,19 @@ TForm_Main::~TForm_Main() = default;
 void TForm_Main::CreateControls() {
   // Creation order is the tab order: Panel_Top, Web, Panel_Bottom; no button takes the focus.
   Panel_Top = new GradientPanel(this, kTitle, kSkyPanel);
-  Button_Subjects = new GradientButton(Panel_Top, wxPoint(2, 2), kNeoGrass, "", Picture::Subjects, "Subjects Index");
-  Button_Titles = new GradientButton(Panel_Top, wxPoint(26, 2), kNeoGrass, "", Picture::Titles, "Title Index");
-  Button_Search = new GradientButton(Panel_Top, wxPoint(50, 2), kNeoGrass, "", Picture::Search, "Search for keywords");
-  Button_Help = new GradientButton(Panel_Top, wxPoint(74, 2), kNeoGrass, "", Picture::Random, "Random subject");
+  Button_Subjects =
+      new GradientButton(Panel_Top, wxPoint(2, 2), kNeoGrass, "", Picture::Subjects, "Subjects Index");
+  Button_Titles =
+      new GradientButton(Panel_Top, wxPoint(26, 2), kNeoGrass, "", Picture::Titles, "Title Index");
+  Button_Search =
+      new GradientButton(Panel_Top, wxPoint(50, 2), kNeoGrass, "", Picture::Search, "Search for keywords");
+  Button_Help =
+      new GradientButton(Panel_Top, wxPoint(74, 2), kNeoGrass, "", Picture::Random, "Random subject");
   Button_Minimize = new GradientButton(Panel_Top, wxPoint(526, 2), kNeoSun, "_", Picture::None, "Minimize");
-  Button_Maximize = new GradientButton(Panel_Top, wxPoint(549, 2), kNeoSky, "O", Picture::None, "Maximize / Restore");
-  Button_Close = new GradientButton(Panel_Top, wxPoint(572, 2), kNeoRose, "x", Picture::None, "Close Vellumar");
+  Button_Maximize =
+      new GradientButton(Panel_Top, wxPoint(549, 2), kNeoSky, "O", Picture::None, "Maximize / Restore");
+  Button_Close =
+      new GradientButton(Panel_Top, wxPoint(572, 2), kNeoRose, "x", Picture::None, "Close Vellumar");
 
   Web = wxWebView::New(this, wxID_ANY);
   window_ops::AppendUserAgentToken(Web->GetNativeBackend(), "Vellumar");
@@ -239,14 +245,24 @@ void TForm_Main::OnMarginMouseDown(wxMouseEvent& event) {
 void TForm_Main::OnMarginMotion(wxMouseEvent& event) {
   switch (EdgeAt(event.GetPosition())) {
     case WindowEdge::North:
-    case WindowEdge::South: SetCursor(wxCursor(wxCURSOR_SIZENS)); break;
+    case WindowEdge::South:
+      SetCursor(wxCursor(wxCURSOR_SIZENS));
+      break;
     case WindowEdge::East:
-    case WindowEdge::West: SetCursor(wxCursor(wxCURSOR_SIZEWE)); break;
+    case WindowEdge::West:
+      SetCursor(wxCursor(wxCURSOR_SIZEWE));
+      break;
     case WindowEdge::NorthWest:
-    case WindowEdge::SouthEast: SetCursor(wxCursor(wxCURSOR_SIZENWSE)); break;
+    case WindowEdge::SouthEast:
+      SetCursor(wxCursor(wxCURSOR_SIZENWSE));
+      break;
     case WindowEdge::NorthEast:
-    case WindowEdge::SouthWest: SetCursor(wxCursor(wxCURSOR_SIZENESW)); break;
-    case WindowEdge::None: SetCursor(wxNullCursor); break;
+    case WindowEdge::SouthWest:
+      SetCursor(wxCursor(wxCURSOR_SIZENESW));
+      break;
+    case WindowEdge::None:
+      SetCursor(wxNullCursor);
+      break;
   }
 }
 

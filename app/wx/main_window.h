@@ -2,9 +2,9 @@
 // The main window: a frameless frame with the top panel (caption, command and window buttons),
 // the web view and the bottom strip. The reader's behaviour lives in app/shell; this class only
 // lays out the controls and forwards their events.
-#include <memory>
-
 #include <wx/frame.h>
+
+#include <memory>
 
 #include "app/shell/reader.h"
 #include "app/wx/window_ops.h"

@@ -1,9 +1,9 @@
 #include "app/wx/pictures.h"
 
-#include <memory>
-
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
+
+#include <memory>
 
 namespace vellumar {
 
@@ -19,8 +19,8 @@ void DrawBalls(wxGraphicsContext& gc) {
                         {8.0, 10.5, wxColour(50, 80, 235), wxColour(0, 20, 140)}};
   for (const Ball& ball : balls) {
     gc.SetPen(wxPen(ball.edge));
-    gc.SetBrush(gc.CreateRadialGradientBrush(ball.x - 1.5, ball.y - 1.5, ball.x, ball.y, 5.0,
-                                             *wxWHITE, ball.fill));
+    gc.SetBrush(
+        gc.CreateRadialGradientBrush(ball.x - 1.5, ball.y - 1.5, ball.x, ball.y, 5.0, *wxWHITE, ball.fill));
     gc.DrawEllipse(ball.x - 5.0, ball.y - 5.0, 10.0, 10.0);
   }
 }
@@ -76,11 +76,20 @@ void DrawPicture(wxDC& dc, Picture picture, const wxRect& area) {
   gc->Clip(area.x, area.y, area.width, area.height);
   gc->Translate(area.x + (area.width - side) / 2, area.y + (area.height - side) / 2);
   switch (picture) {
-    case Picture::Subjects: DrawBalls(*gc); break;
-    case Picture::Titles: DrawTitleArrow(*gc); break;
-    case Picture::Search: DrawMagnifier(*gc); break;
-    case Picture::Random: DrawDie(*gc); break;
-    case Picture::None: break;
+    case Picture::Subjects:
+      DrawBalls(*gc);
+      break;
+    case Picture::Titles:
+      DrawTitleArrow(*gc);
+      break;
+    case Picture::Search:
+      DrawMagnifier(*gc);
+      break;
+    case Picture::Random:
+      DrawDie(*gc);
+      break;
+    case Picture::None:
+      break;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "app/wx/web_browser.h"
 
+#include <wx/webview.h>
+
 #include <cstdlib>
 #include <stdexcept>
-
-#include <wx/webview.h>
 
 namespace vellumar {
 

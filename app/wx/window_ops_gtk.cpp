@@ -1,10 +1,10 @@
 // GTK and WebKitGTK side of the window operations: the only file of the reader that calls them.
-#include "app/wx/window_ops.h"
-
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/gdicmn.h>
 #include <wx/toplevel.h>
+
+#include "app/wx/window_ops.h"
 
 namespace vellumar::window_ops {
 
@@ -14,15 +14,23 @@ GtkWindow* NativeWindow(wxTopLevelWindow& window) { return GTK_WINDOW(window.Get
 
 GdkWindowEdge ToGdk(WindowEdge edge) {
   switch (edge) {
-    case WindowEdge::North: return GDK_WINDOW_EDGE_NORTH;
-    case WindowEdge::South: return GDK_WINDOW_EDGE_SOUTH;
-    case WindowEdge::East: return GDK_WINDOW_EDGE_EAST;
-    case WindowEdge::West: return GDK_WINDOW_EDGE_WEST;
-    case WindowEdge::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case WindowEdge::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case WindowEdge::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::North:
+      return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::South:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::East:
+      return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::West:
+      return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::NorthEast:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::NorthWest:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+    case WindowEdge::SouthWest:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
     case WindowEdge::SouthEast:
-    case WindowEdge::None: break;
+    case WindowEdge::None:
+      break;
   }
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }

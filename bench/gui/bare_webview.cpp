@@ -1,13 +1,13 @@
 // The yardstick for the reader's GUI figures: a bare wxWebView window that loads one local file
 // (argv[1]) and, when argv[2] is given, then a second one, tracing each navigation and load with
 // the monotonic clock in milliseconds, as the reader does with VELLUMAR_TRACE.
-#include <chrono>
-#include <cstdio>
-
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/webview.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -26,7 +26,8 @@ class BareApp : public wxApp {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bare", wxDefaultPosition, wxSize(600, 400));
     wxWebView* web = wxWebView::New(frame, wxID_ANY, first_);
     web->Bind(wxEVT_WEBVIEW_NAVIGATING, [](wxWebViewEvent& event) {
-      std::fprintf(stderr, "[%lld] navigating %s\n", Now(), static_cast<const char*>(event.GetURL().utf8_str()));
+      std::fprintf(stderr, "[%lld] navigating %s\n", Now(),
+                   static_cast<const char*>(event.GetURL().utf8_str()));
     });
     web->Bind(wxEVT_WEBVIEW_LOADED, [this, web, frame](wxWebViewEvent& event) {
       std::fprintf(stderr, "[%lld] loaded %s\n", Now(), static_cast<const char*>(event.GetURL().utf8_str()));

@@ -26,9 +26,10 @@ class NoBrowser final : public BrowserControl {
 };
 
 std::string ArticleHtml() {
-  static const char* const kWords[] = {"the", "computer", "memory", "of", "a", "program", "language",
-                                       "system", "data", "which", "network", "is", "used", "for",
-                                       "protocol", "and", "algorithm", "in", "file", "process"};
+  static const char* const kWords[] = {"the",     "computer",  "memory", "of",   "a",
+                                       "program", "language",  "system", "data", "which",
+                                       "network", "is",        "used",   "for",  "protocol",
+                                       "and",     "algorithm", "in",     "file", "process"};
   std::mt19937 random(42);
   std::string html = "<html><head><link rel=stylesheet href=\"orrindex.css\"></head><body><h1>Article</h1>";
   int paragraph = 0;
@@ -68,7 +69,8 @@ struct Setup {
     content.titlesBlock = "`";
     content.keywordsBlock = "``";
     bytes = BuildDatabase(content);
-    std::ofstream(root + "Orrindex.orx", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(root + "Orrindex.orx", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     database.Open(root + "Orrindex.orx");
   }
   ~Setup() {

@@ -71,6 +71,9 @@ struct Case {
   std::string output;
 };
 
+// Named cases print by name: the default dump of the bytes would put addresses into test names.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 std::vector<Case> Cases() {
   const std::string plain = EncodeLzma(kText);
   const std::string marked = EncodeLzma(kText, Options(3, 0, 2, true, true));

@@ -9,11 +9,12 @@ namespace vellumar {
 namespace {
 
 TEST(WithFullStop, AppendsAfterCharactersAboveTheFullStop) {
-  EXPECT_EQ(WithFullStop("Cannot create file \"x\". No such file"), "Cannot create file \"x\". No such file.");
+  EXPECT_EQ(WithFullStop("Cannot create file \"x\". No such file"),
+            "Cannot create file \"x\". No such file.");
   EXPECT_EQ(WithFullStop("List index out of bounds (3)"), "List index out of bounds (3)");
   EXPECT_EQ(WithFullStop("Done."), "Done.");
-  EXPECT_EQ(WithFullStop("Stop!"), "Stop!");          // '!' is below '.'
-  EXPECT_EQ(WithFullStop("path/"), "path/.");        // '/' is above '.'
+  EXPECT_EQ(WithFullStop("Stop!"), "Stop!");               // '!' is below '.'
+  EXPECT_EQ(WithFullStop("path/"), "path/.");              // '/' is above '.'
   EXPECT_EQ(WithFullStop("caf\xC3\xA9"), "caf\xC3\xA9.");  // bytes above 127 count as above
   EXPECT_EQ(WithFullStop(""), "");
 }
@@ -25,12 +26,15 @@ TEST(FileUrlFromPath, EncodesEveryByteOutsideTheUnreservedSet) {
 }
 
 TEST(ParseFormsReport, ReadsCountFormsNamesAndValues) {
-  const DocumentForms forms = ParseFormsReport("2\nsearch_keyword=gr%C3%A9ek&search_submit=Go\n\nname%3D=a%26b%0Ac");
+  const DocumentForms forms =
+      ParseFormsReport("2\nsearch_keyword=gr%C3%A9ek&search_submit=Go\n\nname%3D=a%26b%0Ac");
   EXPECT_EQ(forms.formElementCount, 2);
   ASSERT_EQ(forms.forms.size(), 3u);
   ASSERT_EQ(forms.forms[0].size(), 2u);
   EXPECT_EQ(forms.forms[0][0].name, "search_keyword");
-  EXPECT_EQ(forms.forms[0][0].value, "gr\xC3\xA9" "ek");
+  EXPECT_EQ(forms.forms[0][0].value,
+            "gr\xC3\xA9"
+            "ek");
   EXPECT_EQ(forms.forms[0][1].value, "Go");
   EXPECT_TRUE(forms.forms[1].empty());
   ASSERT_EQ(forms.forms[2].size(), 1u);

@@ -29,8 +29,8 @@ test::Fixture ArticleFixture() {
   test::Fixture f;
   for (int n : {1, 3, 5, 12, 31, 123, 2537, 2670}) f.articles[n] = Html(n);
   f.articles[2] = "<p><img src=\"1.jpg\" width=10> and <img alt=\"x\" src=\"2.jpg\"></p>";
-  f.rawArticles[8] = "";                              // empty entry
-  f.rawArticles[9] = "\x5D\x00\x00\x10\x00garbage";   // refused header, nothing decodes
+  f.rawArticles[8] = "";                             // empty entry
+  f.rawArticles[9] = "\x5D\x00\x00\x10\x00garbage";  // refused header, nothing decodes
   f.images[1] = FakeJpeg(1);
   f.images[2] = FakeJpeg(2);
   return f;
@@ -69,22 +69,25 @@ class ArticlePageTest : public testing::Test {
 };
 
 TEST_F(ArticlePageTest, NameDecidesTheArticleTheFileAndTheNavigation) {
-  struct Case { std::string name; std::optional<std::string> page; };
+  struct Case {
+    std::string name;
+    std::optional<std::string> page;
+  };
   const Case cases[] = {
       {"2670.htm", Html(2670)},
-      {"0123.htm", Html(123)},        // leading zeros: article 123, file 0123.htm
+      {"0123.htm", Html(123)},  // leading zeros: article 123, file 0123.htm
       {"+5.htm", Html(5)},
       {" 5.htm", Html(5)},
       {"$1F.htm", Html(31)},
-      {"12.HTM", Html(12)},           // the suffix is dropped by its length
+      {"12.HTM", Html(12)},                   // the suffix is dropped by its length
       {"0.htm", "body { color: black; }\n"},  // entry 0 is the style sheet
-      {"12.html", std::nullopt},      // number text "12." does not parse
+      {"12.html", std::nullopt},              // number text "12." does not parse
       {"5 .htm", std::nullopt},
       {"7", std::nullopt},
       {".htm", std::nullopt},
       {"", std::nullopt},
       {"/home/u/HTML/12.htm", std::nullopt},
-      {"5/abc", std::nullopt},         // folder part: never decoded outside the page folder
+      {"5/abc", std::nullopt},  // folder part: never decoded outside the page folder
       {"7\\xyz", std::nullopt},
   };
   for (const Case& c : cases) {

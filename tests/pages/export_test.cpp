@@ -68,7 +68,10 @@ TEST_F(ExportTest, PageThatDoesNotDecodeExitsOneAndKeepsTheFile) {
 }
 
 TEST_F(ExportTest, UsageAndFileErrorsExitTwoAndWriteNothing) {
-  struct Case { orx::Args args; std::string mention; };
+  struct Case {
+    orx::Args args;
+    std::string mention;
+  };
   const Case cases[] = {
       {{db, "2.htm"}, "expects three arguments"},
       {{db, "12.html", dir}, "'12.' is not a valid integer value"},

@@ -73,15 +73,17 @@ TEST(HelpPageText, BodyHasHeadingFiveParagraphsAndBlankTargetLinks) {
   EXPECT_NE(parts[4].find("<br>"), std::string::npos);
   EXPECT_NE(parts[2].find("(Subjects Index, Title Index, Search for keywords, Random subject)"),
             std::string::npos);
-  EXPECT_NE(parts[1].find("<a href=\"https://foldoc.org/\" target=_blank>Free On-line Dictionary of Computing</a>"),
-            std::string::npos);
+  EXPECT_NE(
+      parts[1].find("<a href=\"https://foldoc.org/\" target=_blank>Free On-line Dictionary of Computing</a>"),
+      std::string::npos);
   EXPECT_NE(parts[1].find(" target=_blank>here</a>"), std::string::npos);
   // The fourth paragraph's link shows its own address.
   const std::size_t href = parts[3].find("<a href=\"");
   ASSERT_NE(href, std::string::npos);
   const std::size_t addressStart = href + 9;
   const std::string address = parts[3].substr(addressStart, parts[3].find('"', addressStart) - addressStart);
-  EXPECT_NE(parts[3].find("<a href=\"" + address + "\" target=_blank>" + address + "</a>"), std::string::npos);
+  EXPECT_NE(parts[3].find("<a href=\"" + address + "\" target=_blank>" + address + "</a>"),
+            std::string::npos);
   // Every link opens in a window of its own.
   int links = 0;
   for (std::size_t at = body.find("<a "); at != std::string::npos; at = body.find("<a ", at + 1)) {
@@ -113,9 +115,10 @@ TEST_F(HelpPageTest, WritesFiveCrLfLinesAndShowsThem) {
   ShowHelpPage(context);
   const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(context.PageFolder + "help.html"));
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[0],
-            "<html lang=en xml:lang=en xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta content=\"text/html; "
-            "charset=utf-8\" http-equiv=\"Content-Type\">");
+  EXPECT_EQ(
+      lines[0],
+      "<html lang=en xml:lang=en xmlns=\"http://www.w3.org/1999/xhtml\"><head><meta content=\"text/html; "
+      "charset=utf-8\" http-equiv=\"Content-Type\">");
   EXPECT_EQ(lines[1], "<style type=\"text/css\">");
   EXPECT_EQ(lines[2], kStyleLine);
   EXPECT_EQ(lines[3], "</head>");
@@ -136,8 +139,7 @@ TEST_F(HelpPageTest, RefusedNavigationFallsBackAndTheFallbackFailurePassesOn) {
   web.refuseNavigate = true;  // refuses the help page and then the subject index too
   EXPECT_THROW(ShowHelpPage(context), std::runtime_error);
   EXPECT_EQ(context.CurrentPage, "2670.htm");
-  EXPECT_EQ(ReadFileBytes(context.PageFolder + "2670.htm"),
-            test::SmallEncyclopedia().articles.at(2670));
+  EXPECT_EQ(ReadFileBytes(context.PageFolder + "2670.htm"), test::SmallEncyclopedia().articles.at(2670));
 }
 
 }  // namespace

@@ -75,10 +75,15 @@ struct Scan {
 };
 
 TEST(ExtractImages, ScanFollowsTheMarkersByteForByte) {
-  struct Case { const char* name; std::string text; std::vector<std::string> written; };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> written;
+  };
   const Case cases[] = {
       {"one image", "text <img src=\"12.jpg\" width=10> more", {"12.jpg"}},
-      {"tag without src takes the next src", "<img alt=x> text <img src=\"7.jpg\"> <img src=\"3.jpg\">",
+      {"tag without src takes the next src",
+       "<img alt=x> text <img src=\"7.jpg\"> <img src=\"3.jpg\">",
        {"7.jpg", "3.jpg"}},
       {"no src anywhere later", "<p><img alt=\"x\" width=3></p>", {}},
       {"candidate runs from the marker to the next quote", "<img 5.jpg\" alt>", {"5.jpg"}},
@@ -86,26 +91,32 @@ TEST(ExtractImages, ScanFollowsTheMarkersByteForByte) {
        "<img src=\"1.jpg\"><img src=\"12.JPG\"><img src=\"12.jpeg\"><img src=\"12.png\">"
        "<img src=\"12.gif\"><img src=\"2.jpg\">",
        {"1.jpg", "2.jpg"}},
-      {"folder part ends the scan", "<img src=\"1.jpg\"><img src=\"images/12.jpg\"><img src=\"2.jpg\">",
+      {"folder part ends the scan",
+       "<img src=\"1.jpg\"><img src=\"images/12.jpg\"><img src=\"2.jpg\">",
        {"1.jpg"}},
       {"backslash ends the scan", "<img src=\"1.jpg\"><img src=\"a\\3.jpg\"><img src=\"2.jpg\">", {"1.jpg"}},
       {"leading zeros, sign and hex name the file anew",
        "<img src=\"0012.jpg\"><img src=\"+7.jpg\"><img src=\"$B.jpg\"><img src=\" 3.jpg\">",
        {"12.jpg", "7.jpg", "11.jpg", "3.jpg"}},
       {"number text ends before the first .jpg", "<img src=\"1.jpg.jpg\">", {"1.jpg"}},
-      {"same image twice", "<img src=\"3.jpg\"><img src=\"5.jpg\"><img src=\"3.jpg\">",
+      {"same image twice",
+       "<img src=\"3.jpg\"><img src=\"5.jpg\"><img src=\"3.jpg\">",
        {"3.jpg", "5.jpg", "3.jpg"}},
       {"empty image entry is skipped", "<img src=\"4.jpg\"><img src=\"5.jpg\">", {"5.jpg"}},
       {"capital tag and tab or line break after img start nothing",
-       "<IMG src=\"1.jpg\"><img\tsrc=\"2.jpg\"><img\nsrc=\"3.jpg\">", {}},
+       "<IMG src=\"1.jpg\"><img\tsrc=\"2.jpg\"><img\nsrc=\"3.jpg\">",
+       {}},
       {"capital SRC falls through to the next src marker",
-       "<img SRC=\"1.jpg\" alt=\"x\"> <img src=\"2.jpg\">", {"2.jpg"}},
+       "<img SRC=\"1.jpg\" alt=\"x\"> <img src=\"2.jpg\">",
+       {"2.jpg"}},
       {"single quotes leave no candidate", "<img src='1.jpg'>", {}},
       {"blanks around the equals sign", "<img src = \"1.jpg\">", {}},
       {"blank before the suffix does not parse and ends the scan",
-       "<img src=\"6 .jpg\"><img src=\"2.jpg\">", {}},
+       "<img src=\"6 .jpg\"><img src=\"2.jpg\">",
+       {}},
       {"number past the image table and past the file is skipped",
-       "<img src=\"100000.jpg\"><img src=\"2.jpg\">", {"2.jpg"}},
+       "<img src=\"100000.jpg\"><img src=\"2.jpg\">",
+       {"2.jpg"}},
       {"no image marker", "<html><body>src=\"1.jpg\"</body></html>", {}},
   };
   const std::string bytes = ImageFixture().Bytes();
@@ -156,7 +167,7 @@ TEST(ExtractImages, InvertedOrTruncatedEntriesAreSkipped) {
   const std::uint32_t dataSize = static_cast<std::uint32_t>(bytes.size()) - p.ImageDataOffset;
   PutU32(bytes, p.ImageIndexOffset + 4 * 10, 0x90000000u);  // image 10: the position passes 2^31
   PutU32(bytes, p.ImageIndexOffset + 4 * 11, 0x90000010u);
-  PutU32(bytes, p.ImageIndexOffset + 4 * 9, 0xA0000000u);   // image 9: start above end
+  PutU32(bytes, p.ImageIndexOffset + 4 * 9, 0xA0000000u);    // image 9: start above end
   PutU32(bytes, p.ImageIndexOffset + 4 * 13, dataSize + 1);  // image 12: one byte past the file
   Scan scan(bytes);
   EXPECT_EQ(scan.Run("<img src=\"9.jpg\"><img src=\"12.jpg\"><img src=\"10.jpg\"><img src=\"2.jpg\">"),

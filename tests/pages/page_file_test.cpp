@@ -13,16 +13,19 @@ using test::ReadFileBytes;
 using test::TempDir;
 
 TEST(WritePageFile, CutsLinesAndEndsEachWithCrLf) {
-  struct Case { std::string text; std::string file; };
+  struct Case {
+    std::string text;
+    std::string file;
+  };
   const Case cases[] = {
       {"", ""},
       {"a", "a\r\n"},
       {"a\rb", "a\r\nb\r\n"},
       {"a\nb", "a\r\nb\r\n"},
       {"a\r\nb", "a\r\nb\r\n"},
-      {"a\n\rb", "a\r\n\r\nb\r\n"},   // LF then CR is two breaks
+      {"a\n\rb", "a\r\n\r\nb\r\n"},  // LF then CR is two breaks
       {"a\r\rb", "a\r\n\r\nb\r\n"},
-      {"a\r", "a\r\n"},               // a break at the very end adds no empty line
+      {"a\r", "a\r\n"},  // a break at the very end adds no empty line
       {"a\r\n", "a\r\n"},
       {"a\n", "a\r\n"},
       {"\r", "\r\n"},

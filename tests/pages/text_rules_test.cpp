@@ -8,11 +8,14 @@ namespace vellumar {
 namespace {
 
 TEST(TextRules, PosFindsFirstOccurrenceCountingFromOne) {
-  struct Case { const char* piece; const char* text; int expected; };
+  struct Case {
+    const char* piece;
+    const char* text;
+    int expected;
+  };
   const Case cases[] = {
-      {"b", "abcb", 2},   {"abc", "abc", 1}, {"c", "abc", 3},  {"x", "abc", 0},
-      {"", "abc", 0},     {"a", "", 0},      {"", "", 0},      {"B", "abc", 0},
-      {"abcd", "abc", 0}, {"<img ", "a<img <img ", 2},
+      {"b", "abcb", 2}, {"abc", "abc", 1}, {"c", "abc", 3}, {"x", "abc", 0},    {"", "abc", 0},
+      {"a", "", 0},     {"", "", 0},       {"B", "abc", 0}, {"abcd", "abc", 0}, {"<img ", "a<img <img ", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(Pos(c.piece, c.text), c.expected) << c.piece << " in " << c.text;
 }
@@ -24,11 +27,16 @@ TEST(TextRules, PosIsByteExactAcrossNul) {
 }
 
 TEST(TextRules, CopyClampsStartAndCount) {
-  struct Case { const char* text; int index; int count; const char* expected; };
+  struct Case {
+    const char* text;
+    int index;
+    int count;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"abcdef", 2, 3, "bcd"}, {"abcdef", 0, 2, "ab"},   {"abcdef", -5, 2, "ab"},
-      {"abcdef", 5, 10, "ef"}, {"abcdef", 6, 1, "f"},    {"abcdef", 7, 1, ""},
-      {"abcdef", 2, -1, ""},   {"abcdef", 2, 0, ""},     {"", 1, 5, ""},
+      {"abcdef", 2, 3, "bcd"},       {"abcdef", 0, 2, "ab"}, {"abcdef", -5, 2, "ab"},
+      {"abcdef", 5, 10, "ef"},       {"abcdef", 6, 1, "f"},  {"abcdef", 7, 1, ""},
+      {"abcdef", 2, -1, ""},         {"abcdef", 2, 0, ""},   {"", 1, 5, ""},
       {"abc", 1, 2147483647, "abc"},
   };
   for (const Case& c : cases)
@@ -36,11 +44,18 @@ TEST(TextRules, CopyClampsStartAndCount) {
 }
 
 TEST(TextRules, DeleteRemovesOnlyWithinTheText) {
-  struct Case { const char* text; int index; int count; const char* expected; };
+  struct Case {
+    const char* text;
+    int index;
+    int count;
+    const char* expected;
+  };
   const Case cases[] = {
-      {"abcdef", 2, 3, "aef"},   {"abcdef", 1, 1, "bcdef"}, {"abcdef", 5, 10, "abcd"},
-      {"abcdef", 0, 2, "abcdef"}, {"abcdef", 7, 1, "abcdef"}, {"abcdef", 2, 0, "abcdef"},
-      {"abcdef", 2, -3, "abcdef"}, {"", 1, 1, ""},         {"abc", 1, 2147483647, ""},
+      {"abcdef", 2, 3, "aef"},     {"abcdef", 1, 1, "bcdef"},
+      {"abcdef", 5, 10, "abcd"},   {"abcdef", 0, 2, "abcdef"},
+      {"abcdef", 7, 1, "abcdef"},  {"abcdef", 2, 0, "abcdef"},
+      {"abcdef", 2, -3, "abcdef"}, {"", 1, 1, ""},
+      {"abc", 1, 2147483647, ""},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -56,7 +71,12 @@ TEST(TextRules, LowerCaseTouchesOnlyAsciiLetters) {
 }
 
 TEST(TextRules, FileNameFolderAndExtension) {
-  struct Case { const char* path; const char* name; const char* folder; const char* ext; };
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* folder;
+    const char* ext;
+  };
   const Case cases[] = {
       {"/home/r/html/123.htm", "123.htm", "/home/r/html/", ".htm"},
       {"c:\\reader\\html\\123.htm", "123.htm", "c:\\reader\\html\\", ".htm"},
@@ -88,7 +108,10 @@ TEST(TextRules, PathDelimitersOnThisPlatform) {
 }
 
 TEST(TextRules, IntegerRule) {
-  struct Case { const char* text; std::optional<std::int32_t> expected; };
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> expected;
+  };
   const Case cases[] = {
       {"0", 0},
       {"5", 5},

@@ -132,7 +132,8 @@ TEST(Truncated, EveryCutGivesPrefixesOfTheIntactPagesAndSearches) {
   ReaderSession whole(intact);
   std::vector<std::vector<SearchHit>> intactHits(3);
   const char* keywords[] = {"alpha", "greek", "letter"};
-  for (int k = 0; k < 3; ++k) ASSERT_EQ(whole.Find(keywords[k], &intactHits[k]), ReaderSession::Search::Results);
+  for (int k = 0; k < 3; ++k)
+    ASSERT_EQ(whole.Find(keywords[k], &intactHits[k]), ReaderSession::Search::Results);
 
   for (std::size_t cut = 0; cut < intact.size(); ++cut) {
     const std::string label = "bad-cut-at-" + std::to_string(cut);
@@ -253,23 +254,44 @@ std::vector<DamageCase> DamageCases() {
   const auto intactPage1 = [](ReaderSession& s) { ExpectPage(s, "1.htm", IntactArticle(1)); };
   return {
       // Entries of the article table.
-      {"bad-article-empty", [] { return Patched([](std::string& b, const Layout& l) {
-         PutU32(b, l.articleIndexOffset + 8, Element(b, l.articleIndexOffset, 1)); }); },
+      {"bad-article-empty",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutU32(b, l.articleIndexOffset + 8, Element(b, l.articleIndexOffset, 1));
+         });
+       },
        emptyPage1},
-      {"bad-article-inverted", [] { return Patched([](std::string& b, const Layout& l) {
-         PutEntry(b, l.articleIndexOffset, 3, Element(b, l.articleIndexOffset, 4), Element(b, l.articleIndexOffset, 3)); }); },
+      {"bad-article-inverted",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutEntry(b, l.articleIndexOffset, 3, Element(b, l.articleIndexOffset, 4),
+                    Element(b, l.articleIndexOffset, 3));
+         });
+       },
        [](ReaderSession& s) { ExpectPage(s, "3.htm", ""); }},
-      {"bad-article-claims-2gib", [] { return Patched([](std::string& b, const Layout& l) {
-         PutU32(b, l.articleIndexOffset + 16, Element(b, l.articleIndexOffset, 3) + 0x7FFFFFFF); }); },
+      {"bad-article-claims-2gib",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutU32(b, l.articleIndexOffset + 16, Element(b, l.articleIndexOffset, 3) + 0x7FFFFFFF);
+         });
+       },
        [](ReaderSession& s) {
          ExpectPage(s, "3.htm", IntactArticle(3));  // the copy stops at the end of the file
        }},
-      {"bad-article-position-negative", [] { return Patched([](std::string& b, const Layout& l) {
-         PutEntry(b, l.articleIndexOffset, 1, 0x80000000u, 0x80000100u); }); },
+      {"bad-article-position-negative",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutEntry(b, l.articleIndexOffset, 1, 0x80000000u, 0x80000100u);
+         });
+       },
        emptyPage1},
-      {"bad-article-start-wraps", [] { return Patched([](std::string& b, const Layout& l) {
-         // data offset + start wraps past 2^32 to the file's first bytes: no stream there.
-         PutEntry(b, l.articleIndexOffset, 1, 0u - l.articleDataOffset, 0u - l.articleDataOffset + 200); }); },
+      {"bad-article-start-wraps",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           // data offset + start wraps past 2^32 to the file's first bytes: no stream there.
+           PutEntry(b, l.articleIndexOffset, 1, 0u - l.articleDataOffset, 0u - l.articleDataOffset + 200);
+         });
+       },
        [](ReaderSession& s) { EXPECT_EQ(s.Show("1.htm"), ""); }},
       {"bad-article-number-wraps", [] { return IntactBytes(); },
        [](ReaderSession& s) {
@@ -277,23 +299,37 @@ std::vector<DamageCase> DamageCases() {
          ExpectPage(s, "1073741825.htm", IntactArticle(1));
        }},
       // Entries of the image table.
-      {"bad-image-claims-2gib", [] { return Patched([](std::string& b, const Layout& l) {
-         PutU32(b, l.imageIndexOffset + 12, Element(b, l.imageIndexOffset, 2) + 0x7FFFFFFF); }); },
+      {"bad-image-claims-2gib",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutU32(b, l.imageIndexOffset + 12, Element(b, l.imageIndexOffset, 2) + 0x7FFFFFFF);
+         });
+       },
        [](ReaderSession& s) {
          s.Show("2.htm");
-         EXPECT_EQ(s.PageFiles(), (std::vector<std::string>{"1.jpg", "2.htm"})) << "an image past the file is skipped";
+         EXPECT_EQ(s.PageFiles(), (std::vector<std::string>{"1.jpg", "2.htm"}))
+             << "an image past the file is skipped";
        }},
-      {"bad-image-inverted", [] { return Patched([](std::string& b, const Layout& l) {
-         PutEntry(b, l.imageIndexOffset, 1, Element(b, l.imageIndexOffset, 2), Element(b, l.imageIndexOffset, 1)); }); },
+      {"bad-image-inverted",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutEntry(b, l.imageIndexOffset, 1, Element(b, l.imageIndexOffset, 2),
+                    Element(b, l.imageIndexOffset, 1));
+         });
+       },
        [](ReaderSession& s) {
          s.Show("2.htm");
          EXPECT_EQ(s.PageFiles(), (std::vector<std::string>{"2.htm", "2.jpg"}));
        }},
       // Posting ranges.
-      {"bad-posting-runs-past-file", [] { return Patched([](std::string& b, const Layout& l) {
-         // "letter" is posting entry 2; its range starts at the file's last two bytes (image 3).
-         const std::uint32_t start = static_cast<std::uint32_t>(l.fileSize - 2) - l.postingsOffset;
-         PutEntry(b, l.postingIndexOffset, 2, start, start + 0x7FFFFFF0); }); },
+      {"bad-posting-runs-past-file",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           // "letter" is posting entry 2; its range starts at the file's last two bytes (image 3).
+           const std::uint32_t start = static_cast<std::uint32_t>(l.fileSize - 2) - l.postingsOffset;
+           PutEntry(b, l.postingIndexOffset, 2, start, start + 0x7FFFFFF0);
+         });
+       },
        [](ReaderSession& s) {
          std::vector<SearchHit> hits;
          ASSERT_EQ(s.Find("letter", &hits), ReaderSession::Search::Results);
@@ -301,41 +337,58 @@ std::vector<DamageCase> DamageCases() {
          EXPECT_EQ(hits[0].number, 2u);
          EXPECT_EQ(hits[0].title, "Beta");
        }},
-      {"bad-posting-inverted", [] { return Patched([](std::string& b, const Layout& l) {
-         PutEntry(b, l.postingIndexOffset, 1, Element(b, l.postingIndexOffset, 2), Element(b, l.postingIndexOffset, 1)); }); },
+      {"bad-posting-inverted",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           PutEntry(b, l.postingIndexOffset, 1, Element(b, l.postingIndexOffset, 2),
+                    Element(b, l.postingIndexOffset, 1));
+         });
+       },
        [](ReaderSession& s) {
          ASSERT_EQ(s.Find("greek"), ReaderSession::Search::Results);
-         EXPECT_NE(ReadFileBytes(s.reader.PageFolder() + "search.html").find(NoResultsText("greek")), std::string::npos);
+         EXPECT_NE(ReadFileBytes(s.reader.PageFolder() + "search.html").find(NoResultsText("greek")),
+                   std::string::npos);
        }},
-      {"bad-posting-without-title", [] {
+      {"bad-posting-without-title",
+       [] {
          DatabaseContent c = IntactContent();
          c.postings[0] = {65535};
-         return BuildDatabase(c); },
+         return BuildDatabase(c);
+       },
        [](ReaderSession& s) { EXPECT_EQ(s.Find("alpha"), ReaderSession::Search::IndexError); }},
       // Header values.
-      {"bad-header-titles-2gib", [] { return Patched([](std::string& b, const Layout&) {
-         PutU32(b, 220 + 24, 0x7FFFFFFF); }); },
+      {"bad-header-titles-2gib",
+       [] { return Patched([](std::string& b, const Layout&) { PutU32(b, 220 + 24, 0x7FFFFFFF); }); },
        [](ReaderSession& s) {
          // The titles read stops at the end of the file; the keywords block lies at a negative position.
          EXPECT_EQ(s.Find("alpha"), ReaderSession::Search::NoMatch);
          EXPECT_EQ(s.reader.lists().Keywords.Count(), 1);
        }},
-      {"bad-header-sizes-wrap", [] { return Patched([](std::string& b, const Layout& l) {
-         // Titles + keywords sizes wrap to the intact sum: every derived position stays where it was.
-         PutU32(b, 220 + 24, l.titlesSize + 0x80000000u);
-         PutU32(b, 220 + 28, l.keywordsSize + 0x80000000u); }); },
+      {"bad-header-sizes-wrap",
+       [] {
+         return Patched([](std::string& b, const Layout& l) {
+           // Titles + keywords sizes wrap to the intact sum: every derived position stays where it was.
+           PutU32(b, 220 + 24, l.titlesSize + 0x80000000u);
+           PutU32(b, 220 + 28, l.keywordsSize + 0x80000000u);
+         });
+       },
        [](ReaderSession& s) {
          EXPECT_EQ(s.reader.database().positions().PostingsOffset, LayoutOf(IntactBytes()).postingsOffset);
          ExpectPage(s, "2.htm", IntactArticle(2));
        }},
-      {"bad-header-count-wraps", [] { return Patched([](std::string& b, const Layout&) {
-         PutU32(b, 220 + 4, 0xFFFFFFFFu); }); },
+      {"bad-header-count-wraps",
+       [] { return Patched([](std::string& b, const Layout&) { PutU32(b, 220 + 4, 0xFFFFFFFFu); }); },
        [](ReaderSession& s) {
          // 4 x (count + 1) wraps to 0: the image table starts where the article table does.
-         EXPECT_EQ(s.reader.database().positions().ImageIndexOffset, s.reader.database().positions().ArticleIndexOffset);
+         EXPECT_EQ(s.reader.database().positions().ImageIndexOffset,
+                   s.reader.database().positions().ArticleIndexOffset);
        }},
-      {"bad-header-all-ff", [] { return Patched([](std::string& b, const Layout&) {
-         for (int i = 0; i < 8; ++i) PutU32(b, 220 + 4 * static_cast<std::size_t>(i), 0xFFFFFFFFu); }); },
+      {"bad-header-all-ff",
+       [] {
+         return Patched([](std::string& b, const Layout&) {
+           for (int i = 0; i < 8; ++i) PutU32(b, 220 + 4 * static_cast<std::size_t>(i), 0xFFFFFFFFu);
+         });
+       },
        [](ReaderSession& s) {
          // Every sum wraps: the blocks all start just before the titles, each block runs to the end.
          const BlockPositions& p = s.reader.database().positions();
@@ -346,42 +399,67 @@ std::vector<DamageCase> DamageCases() {
        }},
       // Article streams, corrupt in each way the decoder meets.
       {"bad-stream-short-header", [] { return WithArticle1(Article1Stream().substr(0, 3)); }, emptyPage1},
-      {"bad-stream-properties-225", [] { std::string st = Article1Stream(); st[0] = static_cast<char>(225);
-         return WithArticle1(st); }, emptyPage1},
-      {"bad-stream-dictionary-2gib", [] { return WithArticle1(
-         WithStreamHeader(Article1Stream(), 0x80000000u, static_cast<std::int64_t>(IntactArticle(1).size()))); },
+      {"bad-stream-properties-225",
+       [] {
+         std::string st = Article1Stream();
+         st[0] = static_cast<char>(225);
+         return WithArticle1(st);
+       },
        emptyPage1},
-      {"bad-stream-size-zero", [] { return WithArticle1(WithStreamHeader(Article1Stream(), 1u << 20, 0)); }, emptyPage1},
-      {"bad-stream-huge-dictionary-unsized", [] { return WithArticle1(
-         WithStreamHeader(Article1Stream(kUnsized), 0x7FFFFFFFu, -1)); }, intactPage1},
-      {"bad-stream-huge-dictionary-unsized-wide", [] { return WithArticle1(
-         WithStreamHeader(Article1Stream(kWideUnsized), 0x7FFFFFFFu, -1)); }, intactPage1},
-      {"bad-stream-huge-dictionary-huge-size", [] {
+      {"bad-stream-dictionary-2gib",
+       [] {
+         return WithArticle1(WithStreamHeader(Article1Stream(), 0x80000000u,
+                                              static_cast<std::int64_t>(IntactArticle(1).size())));
+       },
+       emptyPage1},
+      {"bad-stream-size-zero", [] { return WithArticle1(WithStreamHeader(Article1Stream(), 1u << 20, 0)); },
+       emptyPage1},
+      {"bad-stream-huge-dictionary-unsized",
+       [] { return WithArticle1(WithStreamHeader(Article1Stream(kUnsized), 0x7FFFFFFFu, -1)); }, intactPage1},
+      {"bad-stream-huge-dictionary-unsized-wide",
+       [] { return WithArticle1(WithStreamHeader(Article1Stream(kWideUnsized), 0x7FFFFFFFu, -1)); },
+       intactPage1},
+      {"bad-stream-huge-dictionary-huge-size",
+       [] {
          LzmaOptions o;
          o.endMarker = true;
-         return WithArticle1(WithStreamHeader(Article1Stream(o), 0x7FFFFFFFu, std::int64_t{1} << 40)); },
+         return WithArticle1(WithStreamHeader(Article1Stream(o), 0x7FFFFFFFu, std::int64_t{1} << 40));
+       },
        intactPage1},
-      {"bad-stream-truncated", [] { const std::string st = Article1Stream(); return WithArticle1(st.substr(0, st.size() / 2)); },
+      {"bad-stream-truncated",
+       [] {
+         const std::string st = Article1Stream();
+         return WithArticle1(st.substr(0, st.size() / 2));
+       },
        [](ReaderSession& s) {
          const auto page = s.Show("1.htm");
          ASSERT_TRUE(page.has_value());
          EXPECT_LT(page->size(), IntactArticle(1).size());
          EXPECT_TRUE(IsPrefix(*page, IntactArticle(1))) << *page;
        }},
-      {"bad-stream-truncated-wide", [] { const std::string st = Article1Stream(kWide); return WithArticle1(st.substr(0, st.size() / 2)); },
+      {"bad-stream-truncated-wide",
+       [] {
+         const std::string st = Article1Stream(kWide);
+         return WithArticle1(st.substr(0, st.size() / 2));
+       },
        [](ReaderSession& s) {
          const auto page = s.Show("1.htm");
          ASSERT_TRUE(page.has_value());
          EXPECT_LT(page->size(), IntactArticle(1).size());
          EXPECT_TRUE(IsPrefix(*page, IntactArticle(1))) << *page;
        }},
-      {"bad-stream-garbage-data", [] {
+      {"bad-stream-garbage-data",
+       [] {
          std::string st = Article1Stream().substr(0, 13);
          for (int i = 0; i < 400; ++i) st += static_cast<char>((i * 7919 + 13) % 251);
-         return WithArticle1(st); },
+         return WithArticle1(st);
+       },
        [](ReaderSession& s) { EXPECT_TRUE(s.Show("1.htm").has_value()); }},
-      {"bad-stream-size-larger", [] { return WithArticle1(WithStreamHeader(Article1Stream(), 1u << 20,
-         static_cast<std::int64_t>(IntactArticle(1).size()) + 1000)); },
+      {"bad-stream-size-larger",
+       [] {
+         return WithArticle1(WithStreamHeader(Article1Stream(), 1u << 20,
+                                              static_cast<std::int64_t>(IntactArticle(1).size()) + 1000));
+       },
        [](ReaderSession& s) {
          // Past the real data the range decoder may still give a few symbols before the input runs out.
          const auto page = s.Show("1.htm");
@@ -389,12 +467,15 @@ std::vector<DamageCase> DamageCases() {
          EXPECT_TRUE(IsPrefix(IntactArticle(1), *page));
          EXPECT_LE(page->size(), IntactArticle(1).size() + 1000);
        }},
-      {"bad-stream-size-smaller", [] { return WithArticle1(WithStreamHeader(Article1Stream(), 1u << 20, 10)); },
+      {"bad-stream-size-smaller",
+       [] { return WithArticle1(WithStreamHeader(Article1Stream(), 1u << 20, 10)); },
        [](ReaderSession& s) { ExpectPage(s, "1.htm", IntactArticle(1).substr(0, 10)); }},
-      {"bad-stylesheet-garbage", [] {
+      {"bad-stylesheet-garbage",
+       [] {
          DatabaseContent c = IntactContent();
          c.articles[0] = std::string(64, '\x5D');
-         return BuildDatabase(c); },
+         return BuildDatabase(c);
+       },
        [](ReaderSession& s) {
          EXPECT_TRUE(s.opened) << "a style sheet that does not decode is no start-up failure";
          EXPECT_TRUE(FileExists(s.reader.PageFolder() + "orrindex.css"));
@@ -424,10 +505,12 @@ INSTANTIATE_TEST_SUITE_P(Set, Damaged, ::testing::ValuesIn(DamageCases()),
 TEST(ResourceBounds, WorstFixturesStayWithinMemory) {
   const std::vector<DamageCase> cases = DamageCases();
   std::size_t decoderPeak = 0;
-  for (const char* name : {"bad-article-claims-2gib", "bad-image-claims-2gib", "bad-header-titles-2gib",
-                           "bad-posting-runs-past-file", "bad-stream-huge-dictionary-unsized",
-                           "bad-stream-huge-dictionary-unsized-wide", "bad-stream-huge-dictionary-huge-size"}) {
-    const auto it = std::find_if(cases.begin(), cases.end(), [&](const DamageCase& c) { return c.name == name; });
+  for (const char* name :
+       {"bad-article-claims-2gib", "bad-image-claims-2gib", "bad-header-titles-2gib",
+        "bad-posting-runs-past-file", "bad-stream-huge-dictionary-unsized",
+        "bad-stream-huge-dictionary-unsized-wide", "bad-stream-huge-dictionary-huge-size"}) {
+    const auto it =
+        std::find_if(cases.begin(), cases.end(), [&](const DamageCase& c) { return c.name == name; });
     ASSERT_NE(it, cases.end()) << name;
     ReaderSession s(it->build());
     for (const char* page : {"0.htm", "1.htm", "2.htm", "3.htm"}) {

@@ -53,29 +53,29 @@ TEST_P(PageLinks, DecidesFromTheAddressAndCurrentPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PageLinks,
-    ::testing::Values(
-        LinkCase{"EmptyAddress", "", "2670.htm", ""},
-        LinkCase{"BackslashPath", "C:\\Reader\\HTML\\123.htm", "2670.htm", "123.htm"},
-        LinkCase{"SamePageAsCurrent", "C:\\Reader\\HTML\\123.htm", "123.htm", ""},
-        LinkCase{"Capitals", "C:\\READER\\HTML\\3.HTM", "2670.htm", "3.htm"},
-        LinkCase{"FirstPageOfTheRun", "C:\\Reader\\HTML\\2670.htm", "", "2670.htm"},
-        LinkCase{"PosixPath", "/opt/vellumar/HTML/1.htm", "2670.htm", "1.htm"},
-        LinkCase{"FileUrl", "file://{pages}3.htm", "2670.htm", "3.htm"},
-        LinkCase{"FileUrlCapitals", "FILE://{pages}3.HTM", "2670.htm", "3.htm"},
-        LinkCase{"FileUrlSameAsCurrent", "file://{pages}3.htm", "3.htm", ""},
-        LinkCase{"FileUrlPercentEncoded", "file:///tmp/My%20Reader/HTML/%33.htm", "2670.htm", "3.htm"},
-        LinkCase{"FileUrlLocalhost", "file://localhost/srv/HTML/2.htm", "2670.htm", "2.htm"},
-        LinkCase{"WebAddress", "http://example.org/3.htm", "2670.htm", ""},
-        LinkCase{"WebAddressCapitals", "HTTP://EXAMPLE.ORG/3.HTM", "2670.htm", ""},
-        LinkCase{"SecureWebAddress", "https://example.org/wiki/3.htm", "2670.htm", ""},
-        LinkCase{"SecureWebAddressWithPort", "https://example.org:8443/3.htm", "2670.htm", ""},
-        LinkCase{"Fragment", "C:\\Reader\\HTML\\3.htm#top", "2670.htm", ""},
-        LinkCase{"FileUrlFragment", "file://{pages}3.htm#top", "2670.htm", ""},
-        LinkCase{"Query", "file://{pages}3.htm?x=1", "2670.htm", ""},
-        LinkCase{"SearchPage", "file://{pages}search.html", "2670.htm", ""},
-        LinkCase{"HelpPage", "{pages}help.html", "2670.htm", ""},
-        LinkCase{"AboutBlank", "about:blank", "2670.htm", ""},
-        LinkCase{"NoExtension", "file://{pages}", "2670.htm", ""}),
+    ::testing::Values(LinkCase{"EmptyAddress", "", "2670.htm", ""},
+                      LinkCase{"BackslashPath", "C:\\Reader\\HTML\\123.htm", "2670.htm", "123.htm"},
+                      LinkCase{"SamePageAsCurrent", "C:\\Reader\\HTML\\123.htm", "123.htm", ""},
+                      LinkCase{"Capitals", "C:\\READER\\HTML\\3.HTM", "2670.htm", "3.htm"},
+                      LinkCase{"FirstPageOfTheRun", "C:\\Reader\\HTML\\2670.htm", "", "2670.htm"},
+                      LinkCase{"PosixPath", "/opt/vellumar/HTML/1.htm", "2670.htm", "1.htm"},
+                      LinkCase{"FileUrl", "file://{pages}3.htm", "2670.htm", "3.htm"},
+                      LinkCase{"FileUrlCapitals", "FILE://{pages}3.HTM", "2670.htm", "3.htm"},
+                      LinkCase{"FileUrlSameAsCurrent", "file://{pages}3.htm", "3.htm", ""},
+                      LinkCase{"FileUrlPercentEncoded", "file:///tmp/My%20Reader/HTML/%33.htm", "2670.htm",
+                               "3.htm"},
+                      LinkCase{"FileUrlLocalhost", "file://localhost/srv/HTML/2.htm", "2670.htm", "2.htm"},
+                      LinkCase{"WebAddress", "http://example.org/3.htm", "2670.htm", ""},
+                      LinkCase{"WebAddressCapitals", "HTTP://EXAMPLE.ORG/3.HTM", "2670.htm", ""},
+                      LinkCase{"SecureWebAddress", "https://example.org/wiki/3.htm", "2670.htm", ""},
+                      LinkCase{"SecureWebAddressWithPort", "https://example.org:8443/3.htm", "2670.htm", ""},
+                      LinkCase{"Fragment", "C:\\Reader\\HTML\\3.htm#top", "2670.htm", ""},
+                      LinkCase{"FileUrlFragment", "file://{pages}3.htm#top", "2670.htm", ""},
+                      LinkCase{"Query", "file://{pages}3.htm?x=1", "2670.htm", ""},
+                      LinkCase{"SearchPage", "file://{pages}search.html", "2670.htm", ""},
+                      LinkCase{"HelpPage", "{pages}help.html", "2670.htm", ""},
+                      LinkCase{"AboutBlank", "about:blank", "2670.htm", ""},
+                      LinkCase{"NoExtension", "file://{pages}", "2670.htm", ""}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(Dispatcher, FollowedLinkWritesTheArticleIntoThePageFolder) {
@@ -99,9 +99,7 @@ TEST(Dispatcher, FailureOfShowArticleLeavesTheHandlerWithoutCancelling) {
 // back to the dispatcher as the very page names ShowArticle recorded.
 TEST(Dispatcher, FileUrlsOfAFolderWithABlankRoundTrip) {
   ReaderRig rig;
-  rig.browser.addressOf = [](const std::string& path) {
-    return "file://" + Replace(path, " ", "%20");
-  };
+  rig.browser.addressOf = [](const std::string& path) { return "file://" + Replace(path, " ", "%20"); };
   const std::string folder = rig.dir / "My Reader/";
   ASSERT_TRUE(ForceDirectories(folder));
   WriteFileBytes(folder + "Orrindex.orx", SmallEncyclopedia().Bytes());
@@ -186,8 +184,9 @@ TEST(Search, EveryMatchingControlSearchesInDocumentOrder) {
   for (bool twoForms : {false, true}) {
     SearchRig rig;
     rig.browser.forms =
-        twoForms ? Forms({{{"search_keyword", "letter"}}, {{"search_keyword", "alpha"}}})
-                 : Forms({{{"search_keyword", "letter"}, {"search_submit", "Go"}, {"search_keyword", "alpha"}}});
+        twoForms
+            ? Forms({{{"search_keyword", "letter"}}, {{"search_keyword", "alpha"}}})
+            : Forms({{{"search_keyword", "letter"}, {"search_submit", "Go"}, {"search_keyword", "alpha"}}});
     EXPECT_TRUE(rig.Event("file://" + rig.reader.PageFolder() + "command_find"));
     ASSERT_EQ(rig.resultsShown.size(), 2u) << "two forms: " << twoForms;
     EXPECT_TRUE(ResultsFor(rig.resultsShown[0], "letter"));

@@ -23,19 +23,26 @@ class RangeRule : public ::testing::TestWithParam<RangeCase> {};
 TEST_P(RangeRule, DrawsTheBoundAndMapsItsEnds) {
   const RangeCase& c = GetParam();
   std::vector<std::int64_t> asked;
-  const auto lowDraw = [&](std::int64_t k) { asked.push_back(k); return std::int64_t{0}; };
-  const auto highDraw = [&](std::int64_t k) { asked.push_back(k); return k <= 1 ? 0 : k - 1; };
+  const auto lowDraw = [&](std::int64_t k) {
+    asked.push_back(k);
+    return std::int64_t{0};
+  };
+  const auto highDraw = [&](std::int64_t k) {
+    asked.push_back(k);
+    return k <= 1 ? 0 : k - 1;
+  };
   EXPECT_EQ(PickRandomArticle(c.count, lowDraw), c.lowest);
   EXPECT_EQ(PickRandomArticle(c.count, highDraw), c.highest);
   EXPECT_EQ(asked, (std::vector<std::int64_t>{c.drawBelow, c.drawBelow}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RangeRule,
-    ::testing::Values(RangeCase{2671, 2670, 1, 2670}, RangeCase{3, 2, 1, 2}, RangeCase{2, 1, 1, 1},
-                      RangeCase{1, 0, 1, 1}, RangeCase{0, 1, 0, 0}, RangeCase{-1, 2, -1, 0},
-                      RangeCase{-5, 6, -5, 0}, RangeCase{INT32_MAX, INT32_MAX - 1, 1, INT32_MAX - 1},
-                      RangeCase{INT32_MIN, std::int64_t{INT32_MAX} + 2, INT32_MIN, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, RangeRule,
+                         ::testing::Values(RangeCase{2671, 2670, 1, 2670}, RangeCase{3, 2, 1, 2},
+                                           RangeCase{2, 1, 1, 1}, RangeCase{1, 0, 1, 1},
+                                           RangeCase{0, 1, 0, 0}, RangeCase{-1, 2, -1, 0},
+                                           RangeCase{-5, 6, -5, 0},
+                                           RangeCase{INT32_MAX, INT32_MAX - 1, 1, INT32_MAX - 1},
+                                           RangeCase{INT32_MIN, std::int64_t{INT32_MAX} + 2, INT32_MIN, 0}));
 
 TEST(RandomPageName, StaysInRangeAndReachesEveryArticle) {
   struct Case {

@@ -15,9 +15,7 @@ class PrintingBrowser : public vellumar::BrowserControl {
 
 class PrintingHost : public vellumar::ShellHost {
  public:
-  void ShowErrorMessage(const std::string& message) override {
-    std::printf("message %s\n", message.c_str());
-  }
+  void ShowErrorMessage(const std::string& message) override { std::printf("message %s\n", message.c_str()); }
   void RequestQuit() override { std::printf("quit\n"); }
 };
 

@@ -77,7 +77,8 @@ TEST_P(MissingDatabase, ShowsTheMissingMessageAndLeavesThePageFolderAsItIs) {
 
   EXPECT_FALSE(rig.reader.OpenDatabase(rig.dir.path()));
 
-  EXPECT_EQ(rig.host.messages, std::vector<std::string>{"Orrindex database file Orrindex.orx does not exists!"});
+  EXPECT_EQ(rig.host.messages,
+            std::vector<std::string>{"Orrindex database file Orrindex.orx does not exists!"});
   EXPECT_EQ(rig.host.quitRequests, 1);
   EXPECT_TRUE(rig.browser.navigations.empty());
   EXPECT_FALSE(rig.reader.database().IsOpen());
@@ -134,11 +135,12 @@ TEST(StartUp, FindsTheFolderBesideTheExecutableNotTheWorkingDirectory) {
 
   EXPECT_EQ(RunCommand(command),
             "message Orrindex database file Orrindex.orx does not exists!\nquit\nstarted 0\n"
-            "database " + app + "Orrindex.orx\npages " + app + "HTML/\n");
+            "database " +
+                app + "Orrindex.orx\npages " + app + "HTML/\n");
 
   WriteFileBytes(app + "Orrindex.orx", SmallEncyclopedia().Bytes());
   EXPECT_EQ(RunCommand(command), "navigate " + app + "HTML/help.html\nstarted 1\ndatabase " + app +
-                              "Orrindex.orx\npages " + app + "HTML/\n");
+                                     "Orrindex.orx\npages " + app + "HTML/\n");
   EXPECT_TRUE(fs::exists(app + "HTML/orrindex.css"));
   EXPECT_FALSE(fs::exists(base + "elsewhere/HTML"));
 }
@@ -167,7 +169,8 @@ TEST(Platform, UserCacheFolderFollowsXdgThenHome) {
       {"", "@", "@home.cache/"},
       {"relative/cache", "@", "@home.cache/"},
   };
-  auto fill = [&](const std::optional<std::string>& v, const std::string& path) -> std::optional<std::string> {
+  auto fill = [&](const std::optional<std::string>& v,
+                  const std::string& path) -> std::optional<std::string> {
     if (v && *v == "@") return path.substr(0, path.size() - 1);  // without the trailing slash
     return v;
   };

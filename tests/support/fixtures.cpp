@@ -40,7 +40,8 @@ DatabaseContent Fixture::Content() const {
 
 std::string FakeJpeg(int n) {
   std::string bytes = "\xFF\xD8\xFF\xE0";
-  bytes += "image-" + std::to_string(n) + std::string(static_cast<std::size_t>(n % 7 + 3), static_cast<char>('a' + n % 26));
+  bytes += "image-" + std::to_string(n) +
+           std::string(static_cast<std::size_t>(n % 7 + 3), static_cast<char>('a' + n % 26));
   bytes += "\xFF\xD9";
   return bytes;
 }

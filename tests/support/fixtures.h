@@ -12,10 +12,10 @@ namespace vellumar::test {
 // A readable description of a database; Content() turns it into the writer's input.
 struct Fixture {
   std::string styleSheet = "body { color: black; }\n";
-  std::map<int, std::string> articles;        // article number -> HTML (LZMA-encoded on build)
-  std::map<int, std::string> rawArticles;     // article number -> stored bytes as they are
-  std::map<int, std::string> images;          // image number -> bytes
-  std::map<int, std::string> titles;          // article number -> title
+  std::map<int, std::string> articles;     // article number -> HTML (LZMA-encoded on build)
+  std::map<int, std::string> rawArticles;  // article number -> stored bytes as they are
+  std::map<int, std::string> images;       // image number -> bytes
+  std::map<int, std::string> titles;       // article number -> title
   std::vector<std::pair<std::string, std::vector<std::uint16_t>>> keywords;  // in list order
   LzmaOptions lzma;
 
