@@ -29,6 +29,20 @@ bool TryLock(int fd, int operation) {
   return rc == 0;
 }
 
+// Empties a file whose lock the caller holds. A file with data is replaced by a new empty one with
+// the same permissions rather than truncated: on ext4, emptying a file that has data makes its close
+// wait for the disk, which turned every rewrite of a generated page into milliseconds.
+bool EmptyLockedFile(const std::string& path, int& fd, mode_t mode) {
+  if (::unlink(path.c_str()) != 0) return ftruncate(fd, 0) == 0;
+  const int fresh = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+  if (fresh < 0) return false;
+  fchmod(fresh, mode & 07777);  // exactly the old permissions, whatever the umask
+  TryLock(fresh, LOCK_EX);      // nobody else can have opened a file this new
+  ::close(fd);
+  fd = fresh;
+  return true;
+}
+
 }  // namespace
 
 FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
@@ -44,11 +58,11 @@ FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
     ThrowFileError(verb, path, std::strerror(EISDIR));
   }
   // The file is emptied only once the lock is ours, so a refused create leaves it as it was. An
-  // empty file is left alone: truncating makes some file systems flush the file on close.
+  // empty file is left alone.
   std::string failure;
   if (!TryLock(fd_, mode == OpenMode::ReadShared ? LOCK_SH : LOCK_EX))
     failure = kInUse;
-  else if (create && st.st_size != 0 && ftruncate(fd_, 0) != 0)
+  else if (create && st.st_size != 0 && !EmptyLockedFile(path, fd_, st.st_mode))
     failure = std::strerror(errno);
   if (!failure.empty()) {
     ::close(fd_);

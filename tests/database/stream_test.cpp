@@ -46,14 +46,20 @@ TEST(MemoryStream, WritingPastTheEndFillsTheGapWithZeros) {
 }
 
 TEST(FileStream, CreateEmptiesAnExistingFile) {
+  namespace fs = std::filesystem;
   TempDir dir;
   WriteFileBytes(dir / "f", "old contents");
+  fs::permissions(dir / "f", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   {
     FileStream f(dir / "f", OpenMode::Create);
     EXPECT_EQ(f.Size(), 0);
+    // The emptied file is held as exclusively as a new one.
+    EXPECT_THROW(FileStream(dir / "f", OpenMode::ReadShared), FileError);
     EXPECT_EQ(f.Write("new", 3), 3u);
   }
   EXPECT_EQ(ReadFileBytes(dir / "f"), "new");
+  EXPECT_EQ(fs::status(dir / "f").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(FileStream, CreateNewNeverOpensAnExistingFile) {
