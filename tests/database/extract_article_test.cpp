@@ -5,37 +5,21 @@
 
 #include "database/database.h"
 #include "database/scratch_file.h"
-#include "tests/database/scoped_state.h"
+#include "tests/support/counting_stream.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
 
+using test::CountingStream;
 using test::ListFolder;
 using test::ReadFileBytes;
 using test::ScopedEnv;
 using test::ScopedWorkingFolder;
 using test::TempDir;
 using test::WriteFileBytes;
-
-// Counts reads, so a test can tell whether the database was touched.
-class CountingStream final : public Stream {
- public:
-  explicit CountingStream(std::string bytes) : inner_(std::move(bytes)) {}
-  std::size_t Read(void* buffer, std::size_t count) override {
-    ++reads;
-    return inner_.Read(buffer, count);
-  }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  void Seek(std::int64_t position) override { inner_.Seek(position); }
-  std::int64_t Position() const override { return inner_.Position(); }
-  std::int64_t Size() const override { return inner_.Size(); }
-  int reads = 0;
-
- private:
-  MemoryStream inner_;
-};
 
 // Every test runs with its own temporary folder (where scratch files go) and its own working folder.
 std::string MakeFolder(const std::string& path) {

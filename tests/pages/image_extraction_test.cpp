@@ -8,6 +8,7 @@
 #include "database/stream.h"
 #include "pages/article_page.h"
 #include "pages/text_rules.h"
+#include "tests/support/counting_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/temp_dir.h"
@@ -16,27 +17,10 @@ namespace vellumar {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CountingStream;
 using test::FakeJpeg;
 using test::ReadFileBytes;
 using test::TempDir;
-
-// Counts the reads that reach the database after it has been opened.
-class CountingStream final : public Stream {
- public:
-  explicit CountingStream(std::string bytes) : inner_(std::move(bytes)) {}
-  std::size_t Read(void* buffer, std::size_t count) override {
-    ++reads;
-    return inner_.Read(buffer, count);
-  }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  void Seek(std::int64_t position) override { inner_.Seek(position); }
-  std::int64_t Position() const override { return inner_.Position(); }
-  std::int64_t Size() const override { return inner_.Size(); }
-  int reads = 0;
-
- private:
-  MemoryStream inner_;
-};
 
 // Images 1..12 with distinct bytes, except image 4, whose entry is empty.
 test::Fixture ImageFixture() {

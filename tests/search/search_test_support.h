@@ -5,30 +5,9 @@
 
 #include "database/database.h"
 #include "database/stream.h"
+#include "tests/support/counting_stream.h"
 
 namespace vellumar::test {
-
-// Passes everything to a MemoryStream and counts the reads and the bytes they delivered.
-class CountingStream final : public Stream {
- public:
-  explicit CountingStream(std::string bytes) : inner_(std::move(bytes)) {}
-  std::size_t Read(void* buffer, std::size_t count) override {
-    ++reads;
-    const std::size_t n = inner_.Read(buffer, count);
-    bytesRead += n;
-    return n;
-  }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  void Seek(std::int64_t position) override { inner_.Seek(position); }
-  std::int64_t Position() const override { return inner_.Position(); }
-  std::int64_t Size() const override { return inner_.Size(); }
-
-  int reads = 0;
-  std::size_t bytesRead = 0;
-
- private:
-  MemoryStream inner_;
-};
 
 inline Database InMemory(std::string bytes) {
   return Database(std::make_unique<MemoryStream>(std::move(bytes)));

@@ -9,6 +9,7 @@
 #include "app/shell/reader.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar::test {
@@ -20,30 +21,6 @@ class RecordingHost : public ShellHost {
 
   std::vector<std::string> messages;
   int quitRequests = 0;
-};
-
-// Sets (or with nullopt removes) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
 };
 
 struct ReaderRig {
