@@ -14,4 +14,7 @@ inline constexpr std::string_view kPageOpening =
 // Throws FileError: Cannot create file "%s". %s
 void WritePageFile(const std::string& path, std::string_view text);
 
+// Escapes & < > " ' for use inside HTML text and attribute values.
+std::string EscapeHtml(std::string_view text);
+
 }  // namespace vellumar

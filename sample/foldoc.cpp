@@ -270,30 +270,6 @@ std::string NormalizeKey(std::string_view text) {
   return lowered;
 }
 
-std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string TitleItem(std::string_view title) {
   std::string item = EscapeHtml(title);
   std::replace(item.begin(), item.end(), '`', '\'');

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/page_file.h"  // EscapeHtml
 #include "tools/database_writer.h"
 
 namespace vellumar::sample {
@@ -48,8 +49,6 @@ Entry ParseEntry(std::string_view text);
 // Cross-reference key: lower-cased ASCII letters, runs of blanks and line breaks made one space,
 // trimmed. Index headwords and {references} meet under this form.
 std::string NormalizeKey(std::string_view text);
-
-std::string EscapeHtml(std::string_view text);
 
 // Runs of blanks and line breaks become one space; leading and trailing ones go.
 std::string CollapseBlanks(std::string_view text);

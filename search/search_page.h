@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pages/article_page.h"
+#include "pages/page_file.h"
 #include "search/search_lists.h"
 
 namespace vellumar {
@@ -16,8 +17,6 @@ struct SearchHit {
 
 // The blank search form page.
 std::string SearchPageText();
-// Escapes & < > " ' for use inside HTML text and attribute values.
-std::string EscapeHtml(std::string_view text);
 // "No results for " followed by the keyword as given.
 std::string NoResultsText(std::string_view keyword);
 // The hit lines of a results page: each hit adds " <a href="N.htm">TITLE</a><br>" and a CR.
