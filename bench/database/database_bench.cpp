@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "database/database.h"
 #include "database/decoder_memory.h"
 #include "database/ulzmadec.h"
@@ -26,25 +27,7 @@
 namespace vellumar {
 namespace {
 
-// A folder for the database and the page files, removed at the end of the run.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using bench::BenchFolder;
 
 // An encyclopedia-like page of about `size` bytes: paragraphs of words drawn with a skewed
 // frequency from a few thousand made-up words, with headings, links and emphasis, so it compresses

@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "bench/bench_support.h"
 #include "database/ulzmadec.h"
 #include "pages/article_page.h"
 #include "tools/database_writer.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int kArticle = 123;
 constexpr int kImages[] = {7, 8, 9};
-
-class NoBrowser final : public BrowserControl {
- public:
-  void Navigate(const std::string&) override {}
-  DocumentForms ReadForms() override { return {}; }
-};
 
 std::string ArticleHtml() {
   static const char* const kWords[] = {"the",     "computer",  "memory", "of",   "a",
@@ -55,9 +50,6 @@ std::string ImageBytes(int n) {
 
 struct Setup {
   Setup() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    root = pattern + "/";
     std::filesystem::create_directory(root + "HTML");
 
     DatabaseContent content;
@@ -73,11 +65,8 @@ struct Setup {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     database.Open(root + "Orrindex.orx");
   }
-  ~Setup() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
-  std::string root;
+  bench::BenchFolder folder;
+  const std::string root = folder.path();
   std::string bytes;
   Database database;
 };
@@ -89,7 +78,7 @@ Setup& Shared() {
 
 void BM_ShowArticle(benchmark::State& state) {
   Setup& s = Shared();
-  NoBrowser web;
+  bench::NullBrowser web;
   PageContext context{s.database, s.root + "HTML/", web, ""};
   const std::string name = std::to_string(kArticle) + ".htm";
   ShowArticle(context, name);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "database/database.h"
 #include "pages/page_file.h"
 #include "pages/text_rules.h"
@@ -19,33 +20,10 @@
 namespace vellumar {
 namespace {
 
+using bench::BenchFolder;
+using bench::NullBrowser;
+
 constexpr int kItems = 65536;
-
-class NullBrowser final : public BrowserControl {
- public:
-  void Navigate(const std::string&) override {}
-  DocumentForms ReadForms() override { return {}; }
-};
-
-// A folder holding the database file and the page folder, removed at the end of the run.
-class BenchFolder {
- public:
-  BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~BenchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  BenchFolder(const BenchFolder&) = delete;
-  BenchFolder& operator=(const BenchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // 65,536 titles and 65,536 keywords, each keyword with three postings.
 std::string FullSizeDatabase() {
