@@ -5,7 +5,10 @@ Run as: gui_test.py <vellumar> <fixture writer> <artefact folder> [unittest name
 import fcntl
 import os
 import re
+import shutil
+import stat
 import sys
+import tempfile
 import time
 import unittest
 
@@ -15,6 +18,13 @@ EXE = WRITER = ARTEFACTS = None
 
 MINIMIZE, MAXIMIZE, CLOSE = 66, 43, 20  # window buttons: left edge from the panel's right edge
 SUBJECTS, TITLES, SEARCH, RANDOM = 0, 1, 2, 3
+
+# The buttons' colour sets as (face, gradient): normal, hover and pressed.
+NEO_GRASS = ((0xE8F9DD, 0x8EDF5E), (0xD2F2BF, 0x77D83D), (0x83DC4E, 0xA6E680))
+NEO_SUN = ((0xFFFFF0, 0xF9D820), (0xFFFCD5, 0xDCBC05), (0xF5D105, 0xFBF066))
+NEO_SKY = ((0xDDEEFF, 0x6CB6FF), (0xD7EBFF, 0x46A3FF), (0x66B3FF, 0x9DCEFF))
+NEO_ROSE = ((0xFFE8E8, 0xFF9595), (0xFFDFDF, 0xFF7777), (0xFFA6A6, 0xFFB9B9))
+STATE_NAMES = ("normal", "hover", "pressed")
 
 
 class ReaderTestCase(unittest.TestCase):
@@ -32,6 +42,16 @@ class ReaderTestCase(unittest.TestCase):
         reader.wait_shown("help.html", timeout=60)
         reader.find_window()
         return reader
+
+    def drag(self, x, y, dx, dy, button):
+        """Presses `button` at screen point (x, y), moves by (dx, dy) in ten steps and releases."""
+        self.display.move_pointer(x, y)
+        time.sleep(0.1)
+        self.display.xdotool("mousedown", button)
+        for step in range(1, 11):
+            self.display.move_pointer(x + dx * step // 10, y + dy * step // 10)
+            time.sleep(0.03)
+        self.display.xdotool("mouseup", button)
 
     def assertPageFile(self, reader, name, contains=None):
         path = os.path.join(reader.page_folder, name)
@@ -149,6 +169,206 @@ class WindowOperations(ReaderTestCase):
         self.assertIsNone(reader.process.poll())
 
 
+class MovingByThePanel(ReaderTestCase):
+    def test_any_mouse_button_on_the_panel_moves_the_window_but_not_on_a_button(self):
+        reader = self.start_on_help_page()
+        time.sleep(0.5)
+        for button in (3, 2):
+            left, top, width, height = reader.geometry()
+            mark = reader.mark()
+            self.drag(left + 200, top + 12, 60, 40, button)
+            poll(lambda: reader.geometry()[:2] == (left + 60, top + 40), 10,
+                 "a drag with mouse button %d to move the window by (60, 40) from %r, at %r"
+                 % (button, (left, top), reader.geometry()[:2]))
+            self.assertEqual(reader.geometry()[2:], (width, height))
+            self.assertFalse(reader.lines[mark:], "a drag on the panel navigates nowhere")
+
+        # A press on a button, with any mouse button, leaves the window where it is. The press is
+        # released away from the button, so no command runs either.
+        for index, button in ((SUBJECTS, 1), (RANDOM, 3), (TITLES, 2)):
+            before = reader.geometry()
+            x, y = reader.button_origin(index)
+            mark = reader.mark()
+            self.drag(before[0] + x + 9, before[1] + y + 11, 80, 60, button)
+            time.sleep(1.0)  # a move, had one started, ends with the release
+            self.assertEqual(reader.geometry(), before, "mouse button %d on command button %d" % (button, index))
+            self.assertFalse(reader.lines[mark:], "a press released off the button runs no command")
+        before = reader.geometry()
+        x, y = reader.button_origin(from_right=CLOSE)
+        self.drag(before[0] + x + 9, before[1] + y + 11, -80, 60, 3)
+        time.sleep(1.0)
+        self.assertEqual(reader.geometry(), before, "right mouse button on the close button")
+        self.assertIsNone(reader.process.poll())
+
+
+class ButtonStates(ReaderTestCase):
+    def state_of(self, reader, origin, scheme):
+        """Which colour set the button at `origin` (client area) shows, or None with what was seen.
+        Row 2 is the first row of the fill inside the frame and the inner edge, row 19 the last;
+        column 2 is clear of pictures and captions."""
+        left, top, _, _ = reader.geometry()
+        pixels = self.display.grab(left + origin[0], top + origin[1], 22, 22)
+        seen = (pixels[2][2], pixels[19][2])
+        for name, (face, gradient) in zip(STATE_NAMES, scheme):
+            expected = tuple(tuple(round(a + (b - a) * row / 21) for a, b in zip(rgb(face), rgb(gradient)))
+                             for row in (2, 19))
+            if all(abs(s - e) <= 3 for pixel, want in zip(seen, expected) for s, e in zip(pixel, want)):
+                return name, seen
+        return None, seen
+
+    def assertState(self, reader, origin, scheme, state, what):
+        result = []
+
+        def shows():
+            result[:] = self.state_of(reader, origin, scheme)
+            return result[0] == state
+        try:
+            poll(shows, 5, "%s to show the %s colours" % (what, state))
+        except AssertionError:
+            self.fail("%s shows %s (top and bottom fill pixels %r), not the %s colours"
+                      % (what, result[0] or "no colour set", result[1], state))
+
+    def test_normal_hover_and_pressed_colours(self):
+        reader = self.start_on_help_page()
+        left, top, _, _ = reader.geometry()
+        away = (left + 300, top + 200)
+        buttons = [("Subjects", reader.button_origin(SUBJECTS), NEO_GRASS),
+                   ("Search", reader.button_origin(SEARCH), NEO_GRASS),
+                   ("Minimize", reader.button_origin(from_right=MINIMIZE), NEO_SUN),
+                   ("Maximize", reader.button_origin(from_right=MAXIMIZE), NEO_SKY),
+                   ("Close", reader.button_origin(from_right=CLOSE), NEO_ROSE)]
+        self.display.move_pointer(*away)
+        for name, origin, scheme in buttons:
+            self.assertState(reader, origin, scheme, "normal", name + " with the pointer away")
+
+        for name, origin, scheme in buttons:
+            centre = (left + origin[0] + 9, top + origin[1] + 11)
+            self.display.move_pointer(*centre)
+            self.assertState(reader, origin, scheme, "hover", name + " under the pointer")
+            self.display.xdotool("mousedown", 1)
+            self.assertState(reader, origin, scheme, "pressed", name + " with the left button down")
+            # Out of the button with the button still down, then released there: normal, no command.
+            self.display.move_pointer(*away)
+            self.assertState(reader, origin, scheme, "normal", name + " left with the left button down")
+            self.display.xdotool("mouseup", 1)
+            self.assertState(reader, origin, scheme, "normal", name + " after the release away from it")
+        self.assertEqual(reader.geometry()[2:], (600, 400))
+        self.assertIsNone(reader.process.poll())
+
+        # Released over the button: the command runs and the button shows the hover set again.
+        name, origin, scheme = buttons[1]
+        self.display.move_pointer(left + origin[0] + 9, top + origin[1] + 11)
+        self.assertState(reader, origin, scheme, "hover", "Search under the pointer again")
+        mark = reader.mark()
+        self.display.xdotool("mousedown", 1)
+        self.assertState(reader, origin, scheme, "pressed", "Search with the left button down again")
+        self.display.xdotool("mouseup", 1)
+        reader.wait_shown("search.html", mark)
+        self.assertState(reader, origin, scheme, "hover", "Search after its click")
+        self.display.move_pointer(*away)
+        self.assertState(reader, origin, scheme, "normal", "Search after the pointer left")
+
+
+class Hints(ReaderTestCase):
+    def test_each_button_shows_its_hint(self):
+        reader = self.start_on_help_page()
+        left, top, _, _ = reader.geometry()
+        hints = [(reader.button_origin(SUBJECTS), "Subjects Index"),
+                 (reader.button_origin(TITLES), "Title Index"),
+                 (reader.button_origin(SEARCH), "Search for keywords"),
+                 (reader.button_origin(RANDOM), "Random subject"),
+                 (reader.button_origin(from_right=MINIMIZE), "Minimize"),
+                 (reader.button_origin(from_right=MAXIMIZE), "Maximize / Restore"),
+                 (reader.button_origin(from_right=CLOSE), "Close Vellumar")]
+        for (x, y), hint in hints:
+            self.display.move_pointer(left + 300, top + 200)
+            poll(lambda: not self.display.viewable_windows("TOOLTIP"), 10, "no hint away from the buttons")
+            self.display.move_pointer(left + x + 9, top + y + 11)
+            tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 10, "a hint for %r" % hint)
+            _, tip_x, tip_y, tip_width, tip_height = tip[0]
+            time.sleep(0.3)  # let it paint
+            # The tooltip's edge can read as a stray bar at either end.
+            text = self.display.read_text(tip_x, tip_y, tip_width, tip_height, light_on_dark=True,
+                                          one_line=True).strip("|[]! ")
+            if text != hint:
+                self.display.screenshot(os.path.join(ARTEFACTS, "hint-%s.png" % hint.split()[0].lower()))
+            self.assertEqual(text, hint)
+
+
+class FailureBox(ReaderTestCase):
+    def test_a_failed_command_shows_its_message_and_the_program_goes_on(self):
+        # A root path that reads back reliably: the box shows it inside the message.
+        root = os.path.join(tempfile.gettempdir(), "vellumar-box-%d-%d" % (os.getpid(), int(time.time())))
+        reader = Reader(self.display, EXE, WRITER, root=root)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        # The search page cannot be written where a folder has its name.
+        target = os.path.join(reader.page_folder, "search.html")
+        os.mkdir(target)
+        reader.click_button(SEARCH)
+        box = reader.find_window("Vellumar", timeout=30)
+        message = 'Cannot create file "%s". Is a directory.' % target
+        time.sleep(0.5)
+        x, y, width, height = self.display.viewable_rect(box)
+        self.display.screenshot(os.path.join(ARTEFACTS, "failure-box.png"))
+        # The box's text, less its OK button at the bottom. The box wraps the line where it likes
+        # (after a slash too), so the comparison leaves out white space.
+        shown = self.display.read_text(x, y, width, height - 45)
+        self.assertEqual("".join(shown.split()), "".join(message.split()), "the box shows %r" % shown)
+
+        self.display.xdotool("windowactivate", "--sync", box)
+        reader.key("Return")
+        poll(lambda: not self.display.viewable_rect(box), 10, "Return to dismiss the box")
+        self.assertIsNone(reader.process.poll(), "the program goes on")
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+
+
+class NewWindowLinks(ReaderTestCase):
+    def test_help_page_links_go_to_the_default_browser(self):
+        # A desktop of our own whose default web browser records what it is asked to open.
+        home = tempfile.mkdtemp(prefix="vellumar-desktop-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        opened = os.path.join(home, "opened")
+        browser = os.path.join(home, "browser")
+        with open(browser, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
+        os.chmod(browser, stat.S_IRWXU)
+        os.makedirs(os.path.join(home, "data", "applications"))
+        os.makedirs(os.path.join(home, "config"))
+        with open(os.path.join(home, "data", "applications", "recording-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recording browser\nExec=%s %%u\n"
+                    "MimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n" % browser)
+        with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/http=recording-browser.desktop\n"
+                    "x-scheme-handler/https=recording-browser.desktop\n")
+        env = {"XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
+               "BROWSER": browser}
+        reader = Reader(self.display, EXE, WRITER, env=env)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+
+        def recorded():
+            if not os.path.exists(opened):
+                return []
+            with open(opened) as f:
+                return f.read().split()
+        mark = reader.mark()
+        # The first two links of the help page, in document order.
+        reader.key("Tab", "Return")
+        poll(lambda: recorded() == ["https://foldoc.org/"], 20, "the browser to get the first link (got %r)" % recorded())
+        reader.key("Tab", "Return")
+        poll(lambda: len(recorded()) == 2, 20, "the browser to get the second link")
+        self.assertEqual(recorded(), ["https://foldoc.org/", "https://vellumar.example.org/download"])
+        time.sleep(1.0)
+        # The reader itself stays on the help page.
+        self.assertFalse([line for line in reader.lines[mark:] if re.search(r"\] (navigating|loaded|failed) ", line)])
+        self.assertIsNone(reader.process.poll())
+
+
 class StartUpMessages(ReaderTestCase):
     def expect_message(self, reader, message):
         box = reader.find_window("Error", timeout=60)
@@ -175,6 +395,10 @@ class StartUpMessages(ReaderTestCase):
         reader = self.start(prepare=lock)
         self.addCleanup(lambda: holder and holder[0].close())
         self.expect_message(reader, "Could not initializate Orrindex")
+
+
+def rgb(value):
+    return value >> 16, (value >> 8) & 255, value & 255
 
 
 if __name__ == "__main__":

@@ -52,6 +52,50 @@ class Display:
         self.xdotool("mousemove", x, y)
         poll(lambda: "x:%d y:%d " % (x, y) in self.xdotool("getmouselocation"), 10, "the pointer to move")
 
+    def grab(self, x, y, width, height):
+        """The screen's pixels in a rectangle, as rows of (red, green, blue)."""
+        data = subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                               "-depth", "8", "rgb:-"], env=self.env, capture_output=True, check=True).stdout
+        if len(data) != width * height * 3:
+            raise RuntimeError("import gave %d bytes for %dx%d pixels" % (len(data), width, height))
+        return [[tuple(data[3 * (row * width + column):3 * (row * width + column) + 3]) for column in range(width)]
+                for row in range(height)]
+
+    def read_text(self, x, y, width, height, light_on_dark=False, one_line=False):
+        """What OCR reads in a rectangle of the screen, with runs of white space made single spaces."""
+        with tempfile.TemporaryDirectory(prefix="vellumar-ocr-") as folder:
+            shot = os.path.join(folder, "shot.png")
+            self.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), shot], check=True)
+            # Tesseract reads dark text on a light ground, at a size well above screen fonts.
+            scaled = os.path.join(folder, "scaled.png")
+            subprocess.run(["convert", shot, "+repage"] + (["-negate"] if light_on_dark else []) +
+                           ["-colorspace", "Gray", "-scale", "300%", scaled], check=True)
+            text = subprocess.run(["tesseract", scaled, "-", "--psm", "7" if one_line else "6"],
+                                  capture_output=True, text=True, check=True).stdout
+        return " ".join(text.split())
+
+    def viewable_windows(self, window_type=None):
+        """Top-level windows on screen, as (id, x, y, width, height); only those of the given
+        _NET_WM_WINDOW_TYPE suffix (e.g. "TOOLTIP") when one is named."""
+        found = []
+        for window in re.findall(r"^\s+(0x[0-9a-f]+)", self.run(["xwininfo", "-root", "-children"]), re.M):
+            if window_type and "_NET_WM_WINDOW_TYPE_" + window_type not in self.run(
+                    ["xprop", "-id", window, "_NET_WM_WINDOW_TYPE"]):
+                continue
+            rect = self.viewable_rect(window)
+            if rect:
+                found.append((window,) + rect)
+        return found
+
+    def viewable_rect(self, window):
+        """(x, y, width, height) of a window on screen, or None when it is not viewable."""
+        info = self.run(["xwininfo", "-id", str(window)])
+        if "IsViewable" not in info:
+            return None
+        values = dict(re.findall(r"(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info))
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+                int(values["Height"]))
+
     def screenshot(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         # The loaded event comes before WebKit paints; give it a moment so the picture shows the page.
@@ -82,9 +126,13 @@ def poll(condition, timeout, what):
 class Reader:
     """The executable copied alone into an empty folder, started from another working directory."""
 
-    def __init__(self, display, exe, writer=None, prepare=None):
+    def __init__(self, display, exe, writer=None, prepare=None, env=None, root=None):
         self.display = display
-        self.root = tempfile.mkdtemp(prefix="vellumar-gui-")
+        if root:
+            os.makedirs(root)
+            self.root = root
+        else:
+            self.root = tempfile.mkdtemp(prefix="vellumar-gui-")
         self.folder = os.path.join(self.root, "app")
         self.cwd = os.path.join(self.root, "elsewhere")
         os.makedirs(self.folder)
@@ -98,7 +146,7 @@ class Reader:
         self.lines = []
         self.lock = threading.Lock()
         self.started = time.monotonic()
-        self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=dict(display.env, VELLUMAR_TRACE="1"),
+        self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=dict(display.env, VELLUMAR_TRACE="1", **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.reader_thread = threading.Thread(target=self._read, daemon=True)
         self.reader_thread.start()
@@ -157,15 +205,19 @@ class Reader:
         time.sleep(0.1)  # let the enter event arrive, as a real pointer's would
         self.display.xdotool("click", "--repeat", repeat, "--delay", 80, button)
 
-    def click_button(self, index_from_left=None, from_right=None):
-        """Clicks one of the top panel's buttons: command buttons by index, window buttons by their
-        left edge's distance from the panel's right edge."""
-        _, _, width, _ = self.geometry()
+    def button_origin(self, index_from_left=None, from_right=None):
+        """The top-left corner, in the client area, of one of the top panel's 22 x 22 buttons:
+        command buttons by index, window buttons by their left edge's distance from the panel's
+        right edge."""
         if index_from_left is not None:
-            x = FRAME + 2 + 24 * index_from_left + 11
-        else:
-            x = FRAME + (width - 2 * FRAME) - from_right + 9
-        self.click(x, FRAME + 2 + 11)
+            return FRAME + 2 + 24 * index_from_left, FRAME + 2
+        _, _, width, _ = self.geometry()
+        return FRAME + (width - 2 * FRAME) - from_right, FRAME + 2
+
+    def click_button(self, index_from_left=None, from_right=None):
+        x, y = self.button_origin(index_from_left, from_right)
+        # Left of the centre: the close button is clipped two pixels short of its right edge.
+        self.click(x + 9, y + 11)
 
     def key(self, *keys):
         self.display.xdotool("key", "--delay", 60, *keys)
