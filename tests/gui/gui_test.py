@@ -178,8 +178,7 @@ class MovingByThePanel(ReaderTestCase):
             mark = reader.mark()
             self.drag(left + 200, top + 12, 60, 40, button)
             poll(lambda: reader.geometry()[:2] == (left + 60, top + 40), 10,
-                 "a drag with mouse button %d to move the window by (60, 40) from %r, at %r"
-                 % (button, (left, top), reader.geometry()[:2]))
+                 "a drag with mouse button %d to move the window by (60, 40) from %r" % (button, (left, top)))
             self.assertEqual(reader.geometry()[2:], (width, height))
             self.assertFalse(reader.lines[mark:], "a drag on the panel navigates nowhere")
 
@@ -225,8 +224,8 @@ class ButtonStates(ReaderTestCase):
         try:
             poll(shows, 5, "%s to show the %s colours" % (what, state))
         except AssertionError:
-            self.fail("%s shows %s (top and bottom fill pixels %r), not the %s colours"
-                      % (what, result[0] or "no colour set", result[1], state))
+            raise self.failureException("%s shows %s (top and bottom fill pixels %r), not the %s colours"
+                                        % (what, result[0] or "no colour set", result[1], state)) from None
 
     def test_normal_hover_and_pressed_colours(self):
         reader = self.start_on_help_page()
@@ -359,7 +358,7 @@ class NewWindowLinks(ReaderTestCase):
         mark = reader.mark()
         # The first two links of the help page, in document order.
         reader.key("Tab", "Return")
-        poll(lambda: recorded() == ["https://foldoc.org/"], 20, "the browser to get the first link (got %r)" % recorded())
+        poll(lambda: recorded() == ["https://foldoc.org/"], 20, "the browser to get the first link")
         reader.key("Tab", "Return")
         poll(lambda: len(recorded()) == 2, 20, "the browser to get the second link")
         self.assertEqual(recorded(), ["https://foldoc.org/", "https://vellumar.example.org/download"])

@@ -146,7 +146,8 @@ class Reader:
         self.lines = []
         self.lock = threading.Lock()
         self.started = time.monotonic()
-        self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=dict(display.env, VELLUMAR_TRACE="1", **(env or {})),
+        self.process = subprocess.Popen([self.exe], cwd=self.cwd,
+                                        env=dict(display.env, VELLUMAR_TRACE="1", **(env or {})),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.reader_thread = threading.Thread(target=self._read, daemon=True)
         self.reader_thread.start()
@@ -236,4 +237,5 @@ class Reader:
             self.process.kill()
             self.process.wait()
         self.reader_thread.join(5)
+        self.process.stderr.close()
         shutil.rmtree(self.root, ignore_errors=True)
