@@ -37,7 +37,14 @@ void ShowFailureBox(const std::exception_ptr& failure) {
   message = WithFullStop(message);
   if (std::getenv("VELLUMAR_TRACE") != nullptr) std::fprintf(stderr, "failure %s\n", message.c_str());
   const wxString title = wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString("Vellumar");
-  wxMessageBox(ToWx(message), title, wxOK | wxICON_ERROR);
+  ShowErrorBox(message, title);
+}
+
+void ShowErrorBox(const std::string& message, const wxString& caption) {
+  // The generic dialog: GTK's own message dialog no longer draws an icon, and the box must show
+  // the error icon.
+  wxGenericMessageDialog box(nullptr, ToWx(message), caption, wxOK | wxICON_ERROR | wxCENTRE);
+  box.ShowModal();
 }
 
 }  // namespace vellumar

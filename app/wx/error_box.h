@@ -15,6 +15,9 @@ std::string WithFullStop(std::string message);
 // as caption, the error icon) and returns; the program goes on.
 void ShowFailureBox(const std::exception_ptr& failure);
 
+// A modal error box: `message`, `caption`, the error icon and one OK button that Return presses.
+void ShowErrorBox(const std::string& message, const wxString& caption);
+
 // 8-bit text (UTF-8 where it is valid, Latin-1 otherwise) for the toolkit.
 wxString ToWx(const std::string& text);
 // The toolkit's text as UTF-8 bytes.

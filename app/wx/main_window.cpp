@@ -142,7 +142,7 @@ void TForm_Main::FormCreate() {
 
 void TForm_Main::ShowErrorMessage(const std::string& message) {
   if (trace_) std::fprintf(stderr, "error %s\n", message.c_str());
-  wxMessageBox(ToWx(message), "Error", wxOK | wxICON_ERROR);
+  ShowErrorBox(message, "Error");
 }
 
 void TForm_Main::RequestQuit() {

@@ -27,6 +27,9 @@ NEO_ROSE = ((0xFFE8E8, 0xFF9595), (0xFFDFDF, 0xFF7777), (0xFFA6A6, 0xFFB9B9))
 STATE_NAMES = ("normal", "hover", "pressed")
 
 
+# Width of the box's left strip that holds the error icon.
+ICON_STRIP = 70
+
 class ReaderTestCase(unittest.TestCase):
     def setUp(self):
         self.display = Display()
@@ -52,6 +55,12 @@ class ReaderTestCase(unittest.TestCase):
             self.display.move_pointer(x + dx * step // 10, y + dy * step // 10)
             time.sleep(0.03)
         self.display.xdotool("mouseup", button)
+
+    def assertErrorIcon(self, x, y, height):
+        # The error icon stands at the left of the box's text: a red disc.
+        strip = self.display.grab(x, y, ICON_STRIP, height)
+        red = sum(1 for row in strip for (r, g, b) in row if r > 160 and g < 80 and b < 80)
+        self.assertGreater(red, 200, "no error icon at the left of the box")
 
     def assertPageFile(self, reader, name, contains=None):
         path = os.path.join(reader.page_folder, name)
@@ -313,7 +322,8 @@ class FailureBox(ReaderTestCase):
         self.display.screenshot(os.path.join(ARTEFACTS, "failure-box.png"))
         # The box's text, less its OK button at the bottom. The box wraps the line where it likes
         # (after a slash too), so the comparison leaves out white space.
-        shown = self.display.read_text(x, y, width, height - 45)
+        self.assertErrorIcon(x, y, height)
+        shown = self.display.read_text(x + ICON_STRIP, y, width - ICON_STRIP, height - 45)
         self.assertEqual("".join(shown.split()), "".join(message.split()), "the box shows %r" % shown)
 
         self.display.xdotool("windowactivate", "--sync", box)
@@ -372,7 +382,10 @@ class StartUpMessages(ReaderTestCase):
     def expect_message(self, reader, message):
         box = reader.find_window("Error", timeout=60)
         reader.wait_line("^error " + re.escape(message) + "$")
+        time.sleep(0.5)
+        x, y, _, height = self.display.viewable_rect(box)
         self.display.screenshot(os.path.join(ARTEFACTS, "error-box.png"))
+        self.assertErrorIcon(x, y, height)
         # Return dismisses the box; the program then ends by itself.
         self.display.xdotool("windowactivate", "--sync", box)
         reader.key("Return")
