@@ -16,9 +16,9 @@
 #include "database/stream.h"
 #include "search/search_page.h"
 #include "search/string_list.h"
-#include "tests/support/scoped_state.h"
 #include "tests/reliability/damaged_set.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar::test {
