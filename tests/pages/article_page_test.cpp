@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakeJpeg;
+using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
@@ -36,12 +37,6 @@ test::Fixture ArticleFixture() {
   return f;
 }
 
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
 // A reader with its page folder HTML/ inside a temporary folder, run from a working directory of
 // its own so that anything written beside the page folder or into the working directory shows.
 class ArticlePageTest : public testing::Test {
@@ -57,8 +52,8 @@ class ArticlePageTest : public testing::Test {
   ~ArticlePageTest() override { fs::current_path(previous); }
 
   void ExpectNothingOutsideThePageFolder() {
-    EXPECT_EQ(Names(root.path()), (std::set<std::string>{"HTML", "cwd"}));
-    EXPECT_TRUE(Names(root / "cwd").empty());
+    EXPECT_EQ(FolderNames(root.path()), (std::set<std::string>{"HTML", "cwd"}));
+    EXPECT_TRUE(FolderNames(root / "cwd").empty());
   }
 
   TempDir root;
@@ -97,10 +92,10 @@ TEST_F(ArticlePageTest, NameDecidesTheArticleTheFileAndTheNavigation) {
     EXPECT_EQ(context.CurrentPage, c.name);
     EXPECT_EQ(web.navigations, std::vector<std::string>{context.PageFolder + c.name});
     if (c.page) {
-      EXPECT_EQ(Names(context.PageFolder), std::set<std::string>{c.name});
+      EXPECT_EQ(FolderNames(context.PageFolder), std::set<std::string>{c.name});
       EXPECT_EQ(ReadFileBytes(context.PageFolder + c.name), *c.page);
     } else {
-      EXPECT_TRUE(Names(context.PageFolder).empty());
+      EXPECT_TRUE(FolderNames(context.PageFolder).empty());
     }
     ExpectNothingOutsideThePageFolder();
   }
@@ -109,14 +104,14 @@ TEST_F(ArticlePageTest, NameDecidesTheArticleTheFileAndTheNavigation) {
 TEST_F(ArticlePageTest, FolderPartIsNotFollowedEvenWhenTheFolderExists) {
   fs::create_directory(root / "cwd/5");
   ShowArticle(context, "5/abc");
-  EXPECT_TRUE(Names(root / "cwd/5").empty());
+  EXPECT_TRUE(FolderNames(root / "cwd/5").empty());
   EXPECT_EQ(context.CurrentPage, "5/abc");
   EXPECT_EQ(web.navigations, std::vector<std::string>{context.PageFolder + "5/abc"});
 }
 
 TEST_F(ArticlePageTest, WritesTheImagesTheArticleNames) {
   ShowArticle(context, "2.htm");
-  EXPECT_EQ(Names(context.PageFolder), (std::set<std::string>{"2.htm", "1.jpg", "2.jpg"}));
+  EXPECT_EQ(FolderNames(context.PageFolder), (std::set<std::string>{"2.htm", "1.jpg", "2.jpg"}));
   EXPECT_EQ(ReadFileBytes(context.PageFolder + "1.jpg"), FakeJpeg(1));
   EXPECT_EQ(ReadFileBytes(context.PageFolder + "2.jpg"), FakeJpeg(2));
 }
@@ -126,7 +121,7 @@ TEST_F(ArticlePageTest, LightCleanUpRemovesTheEarlierArticle) {
   for (const char* name : {"orrindex.css", "help.html", "search.html", "notes.txt"})
     WriteFileBytes(context.PageFolder + name, name);
   ShowArticle(context, "3.htm");
-  EXPECT_EQ(Names(context.PageFolder),
+  EXPECT_EQ(FolderNames(context.PageFolder),
             (std::set<std::string>{"orrindex.css", "help.html", "search.html", "3.htm"}));
 }
 
@@ -135,7 +130,7 @@ TEST_F(ArticlePageTest, CurrentPageIsSetAndThePageWrittenBeforeTheNestedEvent) {
   std::set<std::string> seenFiles;
   web.beforeNavigate = [&](const std::string& url, bool& cancel) {
     seenPage = context.CurrentPage;
-    seenFiles = Names(context.PageFolder);
+    seenFiles = FolderNames(context.PageFolder);
     cancel = ExtractFileName(url) != context.CurrentPage;
   };
   ShowArticle(context, "2.htm");
@@ -162,7 +157,7 @@ TEST_F(ArticlePageTest, BadEntriesGiveAnEmptyPageAndStillNavigate) {
     EXPECT_EQ(context.CurrentPage, name);
     EXPECT_EQ(web.navigations.back(), context.PageFolder + name);
     ExpectNothingOutsideThePageFolder();
-    const std::set<std::string> files = Names(context.PageFolder);
+    const std::set<std::string> files = FolderNames(context.PageFolder);
     EXPECT_LE(files.size(), 1u);
     if (number != pastTheTable) {  // whatever lies past the table is not fixed; the rest is
       EXPECT_EQ(files, std::set<std::string>{name});

@@ -13,14 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakeJpeg;
+using test::FolderNames;
 using test::ReadFileBytes;
 using test::TempDir;
-
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
 
 class ExportTest : public testing::Test {
  protected:
@@ -50,7 +45,7 @@ TEST_F(ExportTest, WritesThePageAndItsImagesAndListsThem) {
   EXPECT_EQ(ReadFileBytes(dir + "/2.htm"), test::SmallEncyclopedia().articles.at(2));
   EXPECT_EQ(ReadFileBytes(dir + "/1.jpg"), FakeJpeg(1));
   EXPECT_EQ(ReadFileBytes(dir + "/2.jpg"), FakeJpeg(2));
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"2.htm", "1.jpg", "2.jpg", "keep.txt"}));  // no clean-up
+  EXPECT_EQ(FolderNames(dir), (std::set<std::string>{"2.htm", "1.jpg", "2.jpg", "keep.txt"}));  // no clean-up
 }
 
 TEST_F(ExportTest, ImageNamedTwiceIsListedOnceAndMissingImagesAreNotListed) {
@@ -87,8 +82,8 @@ TEST_F(ExportTest, UsageAndFileErrorsExitTwoAndWriteNothing) {
     EXPECT_EQ(Export(c.args), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find(c.mention), std::string::npos) << err.str();
-    EXPECT_TRUE(Names(dir).empty());
-    EXPECT_EQ(Names(root.path()), (std::set<std::string>{"Orrindex.orx", "out"}));
+    EXPECT_TRUE(FolderNames(dir).empty());
+    EXPECT_EQ(FolderNames(root.path()), (std::set<std::string>{"Orrindex.orx", "out"}));
   }
 }
 

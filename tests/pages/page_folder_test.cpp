@@ -12,14 +12,9 @@ namespace vellumar {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FolderNames;
 using test::TempDir;
 using test::WriteFileBytes;
-
-std::set<std::string> Names(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 void Populate(const TempDir& dir) {
   for (const char* name : {"orrindex.css", "help.html", "search.html", "12.htm", "7.jpg", "notes.txt",
@@ -33,7 +28,7 @@ TEST(ClearPageFolder, FullKeepsOnlyTheStyleSheetAndFolders) {
   TempDir dir;
   Populate(dir);
   ClearPageFolder(dir.path(), true);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"orrindex.css", "sub"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"orrindex.css", "sub"}));
   EXPECT_EQ(test::ReadFileBytes(dir / "sub/12.htm"), "kept");
   EXPECT_EQ(test::ReadFileBytes(dir / "orrindex.css"), "orrindex.css");
 }
@@ -42,8 +37,9 @@ TEST(ClearPageFolder, LightAlsoKeepsHelpAndSearchByExactName) {
   TempDir dir;
   Populate(dir);
   ClearPageFolder(dir.path(), false);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"orrindex.css", "help.html", "search.html", "sub"}));
-  EXPECT_EQ(Names(dir / "sub"), (std::set<std::string>{"12.htm"}));
+  EXPECT_EQ(FolderNames(dir.path()),
+            (std::set<std::string>{"orrindex.css", "help.html", "search.html", "sub"}));
+  EXPECT_EQ(FolderNames(dir / "sub"), (std::set<std::string>{"12.htm"}));
 }
 
 TEST(ClearPageFolder, ReadOnlyAndLockedFilesStay) {
@@ -56,10 +52,10 @@ TEST(ClearPageFolder, ReadOnlyAndLockedFilesStay) {
   {
     FileStream holder(dir / "locked.jpg", OpenMode::ReadExclusive);
     ClearPageFolder(dir.path(), true);
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"ro.htm", "locked.jpg"}));
+    EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"ro.htm", "locked.jpg"}));
   }
   ClearPageFolder(dir.path(), true);
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"ro.htm"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"ro.htm"}));
 }
 
 TEST(ClearPageFolder, MissingFolderOrAFileInItsPlaceDoesNothing) {
@@ -67,7 +63,7 @@ TEST(ClearPageFolder, MissingFolderOrAFileInItsPlaceDoesNothing) {
   WriteFileBytes(dir / "file", "x");
   EXPECT_NO_THROW(ClearPageFolder(dir / "missing/", true));
   EXPECT_NO_THROW(ClearPageFolder(dir / "file/", false));
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"file"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"file"}));
 }
 
 }  // namespace

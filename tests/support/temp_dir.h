@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 
 namespace vellumar::test {
@@ -20,5 +21,7 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The names of the entries of `folder` (files and sub-folders).
+std::set<std::string> FolderNames(const std::string& folder);
 
 }  // namespace vellumar::test
