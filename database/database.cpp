@@ -2,53 +2,23 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <vector>
 
-#include "database/scratch_file.h"
 #include "database/ulzmadec.h"
 
 namespace vellumar {
 namespace {
 
-std::uint32_t LittleEndian32(const unsigned char* bytes) {
-  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-         std::uint32_t{bytes[3]} << 24;
-}
-
 // Every file position is the 32-bit value taken as signed: past 2^31 it is negative and unreachable.
 std::int64_t FilePosition(std::uint32_t position) { return static_cast<std::int32_t>(position); }
 
-constexpr std::size_t kCopyChunk = 64 * 1024;
-
 }  // namespace
 
-Header Header::Read(Stream& stream) {
-  // One read of the 32 bytes: a file that ends inside the header leaves the rest 0, exactly as
-  // eight separate reads would.
-  unsigned char bytes[32] = {};
-  stream.Seek(kHeaderPosition);
-  stream.Read(bytes, sizeof bytes);
-  Header h;
-  std::uint32_t* fields[] = {&h.KeywordCount,    &h.ArticleCount, &h.ImageCount, &h.PostingsSize,
-                             &h.ArticleDataSize, &h.HeaderValue6, &h.TitlesSize, &h.KeywordsSize};
-  for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = LittleEndian32(bytes + 4 * i);
-  return h;
-}
-
-BlockPositions BlockPositions::Derive(const Header& h) {
-  // Unsigned 32-bit arithmetic wraps modulo 2^32, as the format requires.
-  BlockPositions p;
-  p.PostingsOffset = kTitlesPosition + h.TitlesSize + h.KeywordsSize;
-  p.PostingIndexOffset = p.PostingsOffset + h.PostingsSize;
-  p.ArticleIndexOffset = p.PostingIndexOffset + 4 * (h.KeywordCount + 1);
-  p.ImageIndexOffset = p.ArticleIndexOffset + 4 * (h.ArticleCount + 1);
-  p.ArticleDataOffset = p.ImageIndexOffset + 4 * (h.ImageCount + 1);
-  p.ImageDataOffset = p.ArticleDataOffset + h.ArticleDataSize;
-  return p;
-}
-
 Database::Database(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {
-  header_ = Header::Read(*stream_);
+  // One read of the 32 bytes: a file that ends inside the header leaves the rest 0.
+  std::string bytes(4 * kHeaderValueCount, '\0');
+  stream_->Seek(kHeaderPosition);
+  bytes.resize(stream_->Read(bytes.data(), bytes.size()));
+  header_ = Header::Parse(bytes);
   positions_ = BlockPositions::Derive(header_);
 }
 
@@ -61,57 +31,86 @@ Stream& Database::OpenStream() {
   return *stream_;
 }
 
-EntryRange Database::ReadEntryRange(std::uint32_t tablePosition, std::int32_t index) {
+EntryRange Database::ReadEntryRange(std::uint32_t tablePosition, std::int32_t entry) {
   Stream& s = OpenStream();
-  unsigned char bytes[8] = {};
-  s.Seek(FilePosition(tablePosition + 4 * static_cast<std::uint32_t>(index)));
-  s.Read(bytes, sizeof bytes);
-  return {LittleEndian32(bytes), LittleEndian32(bytes + 4)};
+  std::string bytes(2 * kTableElementSize, '\0');
+  s.Seek(FilePosition(tablePosition + kTableElementSize * static_cast<std::uint32_t>(entry)));
+  bytes.resize(s.Read(bytes.data(), bytes.size()));
+  return {GetU32(bytes, 0), GetU32(bytes, kTableElementSize)};
 }
 
-std::string Database::ReadBytes(std::uint32_t position, std::int64_t count) {
+std::string Database::ReadBytes(Extent extent) {
   Stream& s = OpenStream();
-  const std::int64_t at = FilePosition(position);
-  if (count <= 0 || at < 0) return {};
+  const std::int64_t at = FilePosition(extent.position);
+  if (extent.size <= 0 || at < 0) return {};
   const std::int64_t available = std::max<std::int64_t>(0, s.Size() - at);
-  std::string bytes(static_cast<std::size_t>(std::min(count, available)), '\0');
+  std::string bytes(static_cast<std::size_t>(std::min(extent.size, available)), '\0');
   s.Seek(at);
   bytes.resize(s.Read(bytes.data(), bytes.size()));
   return bytes;
 }
 
-void Database::CopyBytes(std::uint32_t position, std::int64_t count, Stream& target) {
-  Stream& s = OpenStream();
-  s.Seek(FilePosition(position));
-  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(count, 0, kCopyChunk)));
-  while (count > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count, kCopyChunk));
-    const std::size_t got = s.Read(buffer.data(), want);
-    if (got == 0) break;  // the file ends early: what arrived is all there is
-    target.Write(buffer.data(), got);
-    count -= static_cast<std::int64_t>(got);
-  }
+std::vector<std::uint32_t> Database::ReadTable(std::uint32_t tablePosition, std::uint32_t entries) {
+  const auto reach = static_cast<std::uint64_t>(
+      std::clamp<std::int64_t>(OpenStream().Size(), 0, static_cast<std::int64_t>(kReachableSize)));
+  if (tablePosition >= reach) return {};
+  const std::uint64_t available = (reach - tablePosition) / kTableElementSize;
+  const std::uint64_t elements = std::min<std::uint64_t>(std::uint64_t{entries} + 1, available);
+  if (elements < 2) return {};
+  const std::string bytes =
+      ReadBytes({.position = tablePosition, .size = static_cast<std::int64_t>(kTableElementSize * elements)});
+  std::vector<std::uint32_t> values(bytes.size() / kTableElementSize);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = GetU32(bytes, kTableElementSize * i);
+  return values;
 }
 
-void Database::ExtractArticle(std::int32_t number, const std::string& target) {
-  const EntryRange range = ReadEntryRange(positions_.ArticleIndexOffset, number);
+Extent Database::ArticleExtent(std::int32_t article) {
+  const EntryRange range = ReadEntryRange(positions_.ArticleIndexOffset, article);
   // Signed 32-bit difference; zero or negative is an empty entry.
-  const std::int32_t length = static_cast<std::int32_t>(range.end - range.start);
-  ScratchFile scratch;
-  CopyBytes(positions_.ArticleDataOffset + range.start, length, scratch.Output());
-  scratch.Close();
-  DecodeLzmaFile(scratch.Path(), target);
+  const auto size = static_cast<std::int32_t>(range.end - range.start);
+  return {.position = positions_.ArticleDataOffset + range.start, .size = std::max(size, 0)};
 }
 
-bool ExtractStyleSheet(Database& database, const std::string& pageFolder) {
-  try {
-    const std::string path = pageFolder + "orrindex.css";
-    if (FileExists(path)) return true;
-    database.ExtractArticle(0, path);
-    return true;
-  } catch (...) {
-    return false;
-  }
+Extent Database::ImageExtent(std::int32_t image) {
+  const EntryRange range = ReadEntryRange(positions_.ImageIndexOffset, image);
+  const std::int64_t size = range.start < range.end ? range.end - range.start : 0;
+  return {.position = positions_.ImageDataOffset + range.start, .size = size};
+}
+
+Extent Database::PostingExtent(std::int32_t postingEntry) {
+  const EntryRange range = ReadEntryRange(positions_.PostingIndexOffset, postingEntry);
+  // A range whose end lies before its start only comes from a damaged file: no postings.
+  const std::uint32_t count = range.end >= range.start ? (range.end - range.start) / kPostingSize : 0;
+  return {.position = positions_.PostingsOffset + range.start, .size = std::int64_t{kPostingSize} * count};
+}
+
+std::vector<std::uint16_t> Database::PostingArticles(std::int32_t postingEntry) {
+  return ParsePostings(ReadBytes(PostingExtent(postingEntry)));
+}
+
+std::string Database::TitlesBlock() {
+  return ReadBytes({.position = kTitlesPosition, .size = header_.TitlesSize});
+}
+
+std::string Database::KeywordsBlock() {
+  // Wraps like every other position.
+  return ReadBytes({.position = kTitlesPosition + header_.TitlesSize, .size = header_.KeywordsSize});
+}
+
+ExtractResult Database::ExtractArticle(std::int32_t article, Stream& target) {
+  const Extent extent = ArticleExtent(article);
+  MemoryStream input(ReadBytes(extent));
+  ExtractResult result;
+  result.empty = extent.size == 0;
+  const std::int64_t before = target.Position();
+  result.complete = DecodeLzmaStream(input, target);
+  result.bytes = target.Position() - before;
+  return result;
+}
+
+ExtractResult Database::ExtractArticle(std::int32_t article, const std::string& target) {
+  FileStream output(target, OpenMode::Create);
+  return ExtractArticle(article, output);
 }
 
 }  // namespace vellumar

@@ -1,46 +1,34 @@
 #pragma once
-// The encyclopedia database: header at 220, blocks from 252 on, positions derived in 32-bit wrapping
-// arithmetic. One open stream for the life of the reader; every read seeks first.
+// The encyclopedia database: the header and block positions of database/format.h, read through one
+// open stream for the life of the reader (every read seeks first), and accessors for each kind of
+// entry, so no other part of the program works out where anything lies in the file.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "database/format.h"
 #include "database/stream.h"
 
 namespace vellumar {
-
-inline constexpr std::int64_t kHeaderPosition = 220;
-inline constexpr std::uint32_t kTitlesPosition = 252;
-
-struct Header {
-  std::uint32_t KeywordCount = 0;
-  std::uint32_t ArticleCount = 0;
-  std::uint32_t ImageCount = 0;
-  std::uint32_t PostingsSize = 0;
-  std::uint32_t ArticleDataSize = 0;
-  std::uint32_t HeaderValue6 = 0;
-  std::uint32_t TitlesSize = 0;
-  std::uint32_t KeywordsSize = 0;
-
-  // Seeks to 220 and reads eight little-endian values; a short file leaves missing bytes 0.
-  static Header Read(Stream& stream);
-};
-
-struct BlockPositions {
-  std::uint32_t PostingsOffset = 0;
-  std::uint32_t PostingIndexOffset = 0;
-  std::uint32_t ArticleIndexOffset = 0;
-  std::uint32_t ImageIndexOffset = 0;
-  std::uint32_t ArticleDataOffset = 0;
-  std::uint32_t ImageDataOffset = 0;
-
-  static BlockPositions Derive(const Header& header);  // wraps modulo 2^32, never throws
-};
 
 // Start and end elements of one offset-table entry, as read (0 where the file ends early).
 struct EntryRange {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
+};
+
+// Where stored bytes lie: a file position (taken as signed 32-bit) and a byte count.
+struct Extent {
+  std::uint32_t position = 0;
+  std::int64_t size = 0;
+};
+
+// What one ExtractArticle did.
+struct ExtractResult {
+  bool empty = false;      // the entry holds no bytes (its end is not after its start)
+  bool complete = false;   // the stream decoded to its end; false leaves what was decoded
+  std::int64_t bytes = 0;  // bytes written to the target
 };
 
 class Database {
@@ -56,23 +44,44 @@ class Database {
 
   const Header& header() const { return header_; }
   const BlockPositions& positions() const { return positions_; }
-  Stream& stream() { return *stream_; }
+  // The file's size in bytes (0 before Open).
+  std::int64_t FileSize() const { return stream_ ? stream_->Size() : 0; }
 
-  // Seeks to tablePosition + 4 * index (32-bit wrapping) and reads the two elements.
-  EntryRange ReadEntryRange(std::uint32_t tablePosition, std::int32_t index);
-  // Seeks to `position` (taken as signed 32-bit) and reads up to `count` bytes. A count of 0 or less
-  // gives nothing; the buffer never grows past what the file can deliver, so a damaged length cannot
-  // claim memory the file does not back.
-  std::string ReadBytes(std::uint32_t position, std::int64_t count);
-  // The same bytes, written to `target` in chunks of at most 64 KiB instead of returned.
-  void CopyBytes(std::uint32_t position, std::int64_t count, Stream& target);
+  // Entry accessors. Any entry number is accepted: the table position wraps like every other.
+  // Article entries take end - start as signed 32-bit (zero or less is an empty entry); image entries
+  // compare unsigned (a start at or past the end holds no image); posting entries hold
+  // (end - start) / 2 postings when the end is not before the start, else none.
+  Extent ArticleExtent(std::int32_t article);
+  Extent ImageExtent(std::int32_t image);
+  Extent PostingExtent(std::int32_t postingEntry);
+  // The stored bytes of an entry, cut where the file ends.
+  std::string ArticleEntry(std::int32_t article) { return ReadBytes(ArticleExtent(article)); }
+  std::string ImageEntry(std::int32_t image) { return ReadBytes(ImageExtent(image)); }
+  // The article numbers of a posting entry, as far as the file holds them.
+  std::vector<std::uint16_t> PostingArticles(std::int32_t postingEntry);
+  // The titles and keywords blocks, cut where the file ends.
+  std::string TitlesBlock();
+  std::string KeywordsBlock();
 
-  // Copies article entry `number` (any number: the table position wraps like every other) into a
-  // private scratch file in the system's temporary folder and decodes that into `target`, created
-  // anew. The decode result is not reported: a failed decode leaves what was decoded, possibly
-  // nothing. Throws FileError when the scratch file or the target cannot be created; the scratch
-  // file is removed on every path out, and no file of the working directory is touched.
-  void ExtractArticle(std::int32_t number, const std::string& target);
+  // The elements of the offset table at `tablePosition` for `entries` entries (entries + 1
+  // elements), as many as lie whole inside the reachable part of the file; fewer than two give none.
+  // Memory stays bounded by the file's size whatever the header claims.
+  std::vector<std::uint32_t> ReadTable(std::uint32_t tablePosition, std::uint32_t entries);
+
+  // Seeks to tablePosition + 4 * entry (32-bit wrapping) and reads the two elements.
+  EntryRange ReadEntryRange(std::uint32_t tablePosition, std::int32_t entry);
+  // Reads up to `extent.size` bytes at `extent.position`. A size of 0 or less gives nothing; the
+  // buffer never grows past what the file can deliver, so a damaged length cannot claim memory the
+  // file does not back.
+  std::string ReadBytes(Extent extent);
+
+  // Decodes article entry `article` straight from its stored bytes into `target`, created anew
+  // (Cannot create file "…" on failure). A failed decode leaves what was decoded, possibly nothing,
+  // and is reported in the result, not thrown. A write the file system refuses throws FileError;
+  // a decoder that cannot get its memory throws std::bad_alloc.
+  ExtractResult ExtractArticle(std::int32_t article, const std::string& target);
+  // The same into an open stream.
+  ExtractResult ExtractArticle(std::int32_t article, Stream& target);
 
  private:
   Stream& OpenStream();  // throws std::logic_error before Open
@@ -81,9 +90,5 @@ class Database {
   Header header_;
   BlockPositions positions_;
 };
-
-// Decodes entry 0 into pageFolder + "orrindex.css" unless that file exists. Swallows every failure;
-// returns false when one occurred.
-bool ExtractStyleSheet(Database& database, const std::string& pageFolder);
 
 }  // namespace vellumar

@@ -106,7 +106,11 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count) {
   while (done < count) {
     const ssize_t n = ::pwrite(fd_, in + done, count - done, position_ + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      // A short write is the file system refusing the rest: the page on disk would be cut short.
+      position_ += static_cast<std::int64_t>(done);
+      ThrowFileError("write", path_, std::strerror(n < 0 ? errno : ENOSPC));
+    }
     done += static_cast<std::size_t>(n);
   }
   position_ += static_cast<std::int64_t>(done);

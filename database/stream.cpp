@@ -25,4 +25,10 @@ std::size_t MemoryStream::Write(const void* buffer, std::size_t count) {
 
 void MemoryStream::Seek(std::int64_t position) { position_ = position; }
 
+std::size_t KeepingStream::Write(const void* buffer, std::size_t count) {
+  const std::size_t stored = target_.Write(buffer, count);
+  kept_.append(static_cast<const char*>(buffer), stored);
+  return stored;
+}
+
 }  // namespace vellumar

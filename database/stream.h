@@ -1,6 +1,7 @@
 #pragma once
-// Byte streams in the shape the reader needs: reads and writes report how many bytes moved and never
-// throw; seeks are absolute. Opening a file is the only step that throws (FileError).
+// Byte streams in the shape the reader needs: reads report how many bytes moved and never throw;
+// seeks are absolute. A file throws FileError when it cannot be opened or created, and when it
+// stores fewer bytes than a write asks for (a full disk, a quota, a size limit).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,8 +11,8 @@
 
 namespace vellumar {
 
-// A file that cannot be created or opened. The message names the file and the system's reason,
-// e.g. Cannot create file "/x/HTML/12.htm". Permission denied
+// A file that cannot be created, opened or written. The message names the file and the system's
+// reason, e.g. Cannot create file "/x/HTML/12.htm". Permission denied
 class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -22,6 +23,7 @@ class Stream {
   virtual ~Stream() = default;
   // Moves up to `count` bytes; returns how many arrived (short at the end, 0 after a failed seek).
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  // Returns how many bytes were stored; 0 at a position that cannot be reached.
   virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
   // Absolute position from the start. A negative position cannot be reached: the stream then reads
   // and writes nothing until the next successful seek.
@@ -68,6 +70,7 @@ class FileStream final : public Stream {
   FileStream& operator=(const FileStream&) = delete;
 
   std::size_t Read(void* buffer, std::size_t count) override;
+  // Throws FileError: Cannot write file "%s". %s when fewer bytes than `count` can be stored.
   std::size_t Write(const void* buffer, std::size_t count) override;
   void Seek(std::int64_t position) override;
   std::int64_t Position() const override { return position_; }
@@ -79,6 +82,22 @@ class FileStream final : public Stream {
   std::string path_;
   int fd_ = -1;
   std::int64_t position_ = 0;
+};
+
+// Passes every write on to `target` and keeps a copy of the bytes in `kept`, so what was just
+// written can be looked at without reading the file back. Reads give nothing.
+class KeepingStream final : public Stream {
+ public:
+  KeepingStream(Stream& target, std::string& kept) : target_(target), kept_(kept) {}
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  void Seek(std::int64_t position) override { target_.Seek(position); }
+  std::int64_t Position() const override { return target_.Position(); }
+  std::int64_t Size() const override { return target_.Size(); }
+
+ private:
+  Stream& target_;
+  std::string& kept_;
 };
 
 // File-system helpers with the reader's semantics.

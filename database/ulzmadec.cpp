@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/format.h"
 #include "database/lzma_decoders.h"
 
 namespace vellumar {
@@ -15,22 +16,20 @@ std::size_t DictionaryBytes(const LzmaProperties& properties, std::int64_t decla
 }
 
 bool DecodeLzmaStream(Stream& input, Stream& output) {
-  unsigned char header[5];
-  if (input.Read(header, sizeof header) < sizeof header) return false;
+  char header[13];
+  const std::size_t got = input.Read(header, sizeof header);
+  if (got < 5) return false;
+  // A short read leaves the missing high-order bytes of the size 0.
+  const std::string_view bytes(header, got);
   LzmaProperties properties;
-  properties.byte = header[0];
-  properties.lc = header[0] % 9;
-  properties.lp = header[0] / 9 % 5;
-  properties.pb = header[0] / 45;
-  for (int i = 0; i < 4; ++i) properties.dictionarySize |= std::uint32_t{header[1 + i]} << (8 * i);
+  properties.byte = static_cast<unsigned char>(header[0]);
+  properties.lc = properties.byte % 9;
+  properties.lp = properties.byte / 9 % 5;
+  properties.pb = properties.byte / 45;
+  properties.dictionarySize = GetU32(bytes, 1);
   if (properties.pb > 4 || properties.dictionarySize >= (1u << 31)) return false;
-
-  // A short read leaves the missing high-order bytes 0.
-  unsigned char sizeBytes[8] = {};
-  input.Read(sizeBytes, sizeof sizeBytes);
-  std::uint64_t size = 0;
-  for (int i = 0; i < 8; ++i) size |= std::uint64_t{sizeBytes[i]} << (8 * i);
-  const auto declaredSize = static_cast<std::int64_t>(size);
+  const auto declaredSize =
+      static_cast<std::int64_t>(std::uint64_t{GetU32(bytes, 5)} | std::uint64_t{GetU32(bytes, 9)} << 32);
   if (declaredSize == 0) return true;
 
   // liblzma allocates its whole dictionary before decoding a byte; above kLiblzmaWindowLimit the SDK
@@ -38,13 +37,6 @@ bool DecodeLzmaStream(Stream& input, Stream& output) {
   if (properties.lc + properties.lp <= 4 && DictionaryBytes(properties, declaredSize) <= kLiblzmaWindowLimit)
     return DecodeWithLiblzma(properties, declaredSize, input, output);
   return DecodeWithLzmaSdk(properties, declaredSize, input, output);
-}
-
-bool DecodeLzmaFile(const std::string& source, const std::string& target) {
-  // Declared in this order, the target is closed before the source on every path out.
-  FileStream input(source, OpenMode::ReadShared);
-  FileStream output(target, OpenMode::Create);
-  return DecodeLzmaStream(input, output);
 }
 
 }  // namespace vellumar

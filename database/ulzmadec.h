@@ -14,8 +14,4 @@ namespace vellumar {
 // Throws std::bad_alloc when the decoder state cannot be allocated.
 bool DecodeLzmaStream(Stream& input, Stream& output);
 
-// Opens `source` (shared read), creates `target` (replacing it), decodes, and closes both on every
-// path out. Returns DecodeLzmaStream's result; a file that cannot be opened or created throws FileError.
-bool DecodeLzmaFile(const std::string& source, const std::string& target);
-
 }  // namespace vellumar

@@ -1,7 +1,7 @@
-// A database file of arbitrary bytes: open it from memory, read entry ranges of the three tables
-// (article, image, posting) at the ends and just past them, read the ranges' bytes, and extract
-// the first articles into a page file. Reads may come up short; none may crash, allocate more than
-// the file backs, or leave a scratch file behind.
+// A database file of arbitrary bytes: open it from memory, read the entries of the three tables
+// (article, image, posting) at the ends and just past them, the two blocks and the whole tables, and
+// extract the first articles into a page file. Reads may come up short; none may crash or allocate
+// more than the file backs, and an extraction must report exactly what it wrote.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,23 +10,28 @@
 #include "database/database.h"
 #include "database/stream.h"
 #include "fuzz/fuzz_support.h"
+#include "pages/page_folder.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using vellumar::Database;
+using vellumar::fuzz::Fail;
 
-void ReadTable(Database& database, std::uint32_t table, std::uint32_t count, std::uint32_t data) {
-  const std::int32_t indices[] = {
+void ReadEntries(Database& database, std::uint32_t count) {
+  const std::int32_t numbers[] = {
       0, 1, 2, static_cast<std::int32_t>(count - 1u), static_cast<std::int32_t>(count), -1, INT32_MAX};
-  const std::int64_t fileSize = database.stream().Size();
-  for (const std::int32_t index : indices) {
-    const vellumar::EntryRange range = database.ReadEntryRange(table, index);
-    const std::int64_t length = static_cast<std::int32_t>(range.end - range.start);
-    const std::string bytes = database.ReadBytes(data + range.start, length);
-    if (static_cast<std::int64_t>(bytes.size()) > fileSize) vellumar::fuzz::Fail("read past the file");
+  const auto fileSize = static_cast<std::size_t>(database.FileSize());
+  for (const std::int32_t n : numbers) {
+    if (database.ArticleEntry(n).size() > fileSize) Fail("article read past the file");
+    if (database.ImageEntry(n).size() > fileSize) Fail("image read past the file");
+    if (database.PostingArticles(n).size() > fileSize / 2) Fail("postings read past the file");
     // A byte count that is really 2^32 - n, as an unsigned difference would give it.
-    const std::string wide = database.ReadBytes(data + range.start, std::int64_t{range.end} - range.start);
-    if (static_cast<std::int64_t>(wide.size()) > fileSize) vellumar::fuzz::Fail("read past the file");
+    const vellumar::EntryRange range = database.ReadEntryRange(database.positions().ArticleIndexOffset, n);
+    const std::string wide =
+        database.ReadBytes({.position = database.positions().ArticleDataOffset + range.start,
+                            .size = std::int64_t{range.end} - range.start});
+    if (wide.size() > fileSize) Fail("read past the file");
   }
 }
 
@@ -34,25 +39,29 @@ void ReadTable(Database& database, std::uint32_t table, std::uint32_t count, std
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string pages = vellumar::fuzz::SubFolder("pages");
-  static const std::string scratch = vellumar::fuzz::ScratchFolder();
 
   Database database(
       std::make_unique<vellumar::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size)));
   const vellumar::Header& h = database.header();
   const vellumar::BlockPositions& p = database.positions();
-  ReadTable(database, p.ArticleIndexOffset, h.ArticleCount, p.ArticleDataOffset);
-  ReadTable(database, p.ImageIndexOffset, h.ImageCount, p.ImageDataOffset);
-  ReadTable(database, p.PostingIndexOffset, h.KeywordCount, p.PostingsOffset);
-  database.ReadBytes(vellumar::kTitlesPosition, h.TitlesSize);
-  database.ReadBytes(vellumar::kTitlesPosition + h.TitlesSize, h.KeywordsSize);
+  ReadEntries(database, h.ArticleCount);
+  ReadEntries(database, h.ImageCount);
+  for (const auto& [table, count] :
+       {std::pair{p.ArticleIndexOffset, h.ArticleCount}, std::pair{p.ImageIndexOffset, h.ImageCount},
+        std::pair{p.PostingIndexOffset, h.KeywordCount}}) {
+    if (database.ReadTable(table, count).size() * vellumar::kTableElementSize > size)
+      Fail("table past the file");
+  }
+  if (database.TitlesBlock().size() + database.KeywordsBlock().size() > 2 * size) Fail("block past the file");
 
   for (const std::int32_t number : {0, 1, 2, static_cast<std::int32_t>(h.ArticleCount - 1u)}) {
     const std::string target = pages + std::to_string(number) + ".htm";
-    database.ExtractArticle(number, target);
-    if (!vellumar::fuzz::FolderEntries(scratch).empty()) vellumar::fuzz::Fail("scratch file left behind");
+    const vellumar::ExtractResult result = database.ExtractArticle(number, target);
+    if (result.bytes != static_cast<std::int64_t>(vellumar::test::ReadFileBytes(target).size()))
+      Fail("the reported byte count differs from the page file");
+    if (result.empty && result.bytes != 0) Fail("an empty entry decoded to bytes");
   }
   vellumar::ExtractStyleSheet(database, pages);
-  if (!vellumar::fuzz::FolderEntries(scratch).empty()) vellumar::fuzz::Fail("scratch file left behind");
   vellumar::fuzz::EmptyFolder(pages);
   return 0;
 }

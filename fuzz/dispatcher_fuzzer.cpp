@@ -1,12 +1,13 @@
 // The dispatcher's address handling: LocalPathFromUrl and Reader::WebBeforeNavigate2 on arbitrary
 // addresses, against the small encyclopedia opened the way start-up opens it. Input: the address, a
 // line feed, then the text the search form's field reports. Whatever the address names, nothing
-// may appear beside the database and its page folder, and no scratch file may stay behind.
+// may appear beside the database and its page folder.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
+#include "app/shell/address.h"
 #include "app/shell/reader.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search_lists.h"
@@ -23,7 +24,7 @@ class QuietHost final : public vellumar::ShellHost {
 };
 
 struct Shell {
-  vellumar::fuzz::NullBrowser browser;
+  vellumar::NullBrowser browser;
   QuietHost host;
   vellumar::Reader reader{browser, host};
   std::string folder = vellumar::fuzz::SubFolder("reader");
@@ -42,12 +43,12 @@ struct Shell {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using vellumar::fuzz::Fail;
   static Shell shell;
-  static const std::string scratch = vellumar::fuzz::ScratchFolder();
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\n');
   const std::string url = input.substr(0, split);
-  shell.browser.keyword = split == std::string::npos ? std::string() : input.substr(split + 1);
+  shell.browser.forms =
+      vellumar::fuzz::KeywordForm(split == std::string::npos ? std::string() : input.substr(split + 1));
 
   const std::string path = vellumar::LocalPathFromUrl(url);
   if (path.size() > url.size()) Fail("a decoded address grew");
@@ -61,6 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (vellumar::fuzz::FolderEntries(shell.folder) != shell.expected)
     Fail("file written beside the page folder");
-  if (!vellumar::fuzz::FolderEntries(scratch).empty()) Fail("scratch file left behind");
   return 0;
 }

@@ -1,28 +1,19 @@
 #include "fuzz/fuzz_support.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace vellumar::fuzz {
 namespace fs = std::filesystem;
 
 const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (fs::temp_directory_path() / "vellumar-fuzz-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) Fail("cannot create the fuzz work folder");
-    const std::string made = pattern + "/";
-    fs::create_directories(made + "tmp");
-    // From here on std::filesystem::temp_directory_path, and so every scratch file, lands inside.
-    setenv("TMPDIR", (made + "tmp").c_str(), 1);
-    return made;
-  }();
-  return folder;
+  static const test::TempDir folder;
+  return folder.path();
 }
 
 std::string SubFolder(const std::string& name) {
@@ -30,8 +21,6 @@ std::string SubFolder(const std::string& name) {
   fs::create_directories(folder);
   return folder;
 }
-
-std::string ScratchFolder() { return WorkFolder() + "tmp/"; }
 
 void EmptyFolder(const std::string& folder) {
   std::error_code ec;
@@ -63,7 +52,7 @@ std::string TinyDatabaseBytes() {
 
 std::string SmallDatabaseBytes() { return test::SmallEncyclopedia().Bytes(); }
 
-DocumentForms NullBrowser::ReadForms() {
+DocumentForms KeywordForm(const std::string& keyword) {
   DocumentForms document;
   document.formElementCount = 1;
   document.forms.push_back({{"search_keyword", keyword}});

@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the fuzz targets: a private folder per process, the fixture databases the seeds
-// and the fixed-database targets use, and a browser stand-in that does nothing.
+// Shared pieces of the fuzz targets: a private folder per process (the tests' self-removing
+// temporary folder), the fixture databases the seeds and the fixed-database targets use, and the
+// search form a null browser reports.
 #include <string>
 #include <vector>
 
@@ -8,13 +9,10 @@
 
 namespace vellumar::fuzz {
 
-// A folder of its own under the system's temporary folder, made once per process. The scratch
-// files of ExtractArticle are pointed here too (TMPDIR), so a target can check none is left.
+// A folder of its own under the system's temporary folder, made once per process and removed at exit.
 const std::string& WorkFolder();
 // WorkFolder() + name + "/", created when missing.
 std::string SubFolder(const std::string& name);
-// The folder that holds the decoder's scratch files: WorkFolder() + "tmp/".
-std::string ScratchFolder();
 
 // Removes everything inside `folder`, keeping the folder.
 void EmptyFolder(const std::string& folder);
@@ -29,12 +27,7 @@ std::string TinyDatabaseBytes();
 // The test suite's small encyclopedia, index articles included.
 std::string SmallDatabaseBytes();
 
-// Navigations and form reads that go nowhere; ReadForms reports one form holding `keyword`.
-class NullBrowser final : public BrowserControl {
- public:
-  void Navigate(const std::string&) override {}
-  DocumentForms ReadForms() override;
-  std::string keyword;
-};
+// One form holding the search field with `keyword`, as the shown search page reports it.
+DocumentForms KeywordForm(const std::string& keyword);
 
 }  // namespace vellumar::fuzz

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string pages = vellumar::fuzz::SubFolder("images/HTML");
   static vellumar::Database database(
       std::make_unique<vellumar::MemoryStream>(vellumar::fuzz::SmallDatabaseBytes()));
-  static vellumar::fuzz::NullBrowser browser;
+  static vellumar::NullBrowser browser;
 
   vellumar::PageContext context{database, pages, browser, std::string()};
   const std::vector<std::string> written =

@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "database/stream.h"
 #include "fuzz/fuzz_support.h"
+#include "pages/text_rules.h"
 #include "search/search_page.h"
 #include "search/string_list.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using vellumar::fuzz::Fail;
   static const std::string root = vellumar::fuzz::SubFolder("search");
   static const std::string pages = vellumar::fuzz::SubFolder("search/HTML");
-  static vellumar::fuzz::NullBrowser browser;
+  static vellumar::NullBrowser browser;
 
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\n');
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<vellumar::SearchHit> hits;
   try {
     vellumar::RunKeywordSearch(context, lists, keyword);
-    const bool found = vellumar::LookUpKeyword(database, lists, keyword, hits);
+    const bool found = vellumar::LookUpKeyword(database, lists, vellumar::LowerCase(keyword), hits);
     if (found != vellumar::FileExists(pages + "search.html")) Fail("results page written without a match");
   } catch (const vellumar::ListIndexError&) {
     if (!vellumar::fuzz::FolderEntries(pages).empty()) Fail("results page written despite an index error");

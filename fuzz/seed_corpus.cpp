@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "database/database_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/fixtures.h"
-#include "tools/database_writer.h"
 
 namespace {
 namespace fs = std::filesystem;

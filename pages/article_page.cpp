@@ -2,45 +2,35 @@
 
 #include "database/stream.h"
 #include "pages/page_folder.h"
+#include "pages/page_names.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
 
-namespace {
-
-std::string ReadWholeFile(const std::string& path) {
-  FileStream file(path, OpenMode::ReadExclusive);
-  std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-  file.Seek(0);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t got = file.Read(bytes.data() + done, bytes.size() - done);
-    if (got == 0) break;
-    done += got;
-  }
-  bytes.resize(done);
-  return bytes;
-}
-
-// Decodes the article the name stands for into the page folder and writes its images. Throws on
-// the first failure.
-void ProducePage(PageContext& context, const std::string& name) {
+ArticlePage ProduceArticlePage(PageContext& context, const std::string& name) {
+  ArticlePage produced;
   // A name with a folder part could point anywhere on disk; only names inside the page folder are
   // decoded. Such a name is shown like any other page that could not be produced.
-  if (ExtractFileName(name) != name) return;
+  if (ExtractFileName(name) != name) return produced;
   const std::string target = context.PageFolder + name;
-  // The suffix is dropped by its length, whatever it is.
-  const std::int32_t number = StrToInt(Copy(name, 1, static_cast<int>(name.size()) - 4));
-  context.database.ExtractArticle(number, target);
-  ExtractImages(context, ReadWholeFile(target));
+  const std::int32_t number = ArticleNumberOfPage(name);
+  std::string page;
+  {
+    // The page is kept as it is written, so its images are found without reading the file back;
+    // the file is closed before they are written.
+    FileStream file(target, OpenMode::Create);
+    KeepingStream output(file, page);
+    produced.article = context.database.ExtractArticle(number, output);
+  }
+  produced.written = true;
+  produced.images = ExtractImages(context, std::move(page));
+  return produced;
 }
-
-}  // namespace
 
 void ShowArticle(PageContext& context, const std::string& name) {
   ClearPageFolder(context.PageFolder, false);
   try {
-    ProducePage(context, name);
+    ProduceArticlePage(context, name);
   } catch (...) {
     // A page that cannot be produced is still navigated to; the control shows what there is.
   }

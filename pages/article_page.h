@@ -15,6 +15,19 @@ struct PageContext {
   std::string CurrentPage;
 };
 
+// What producing one article page did.
+struct ArticlePage {
+  bool written = false;             // the page file was created (false for a name with a folder part)
+  ExtractResult article;            // the decode's report
+  std::vector<std::string> images;  // the image files written, as ExtractImages lists them
+};
+
+// Decodes the article `name` stands for (number + 4 characters) into PageFolder + name and writes
+// the images the decoded page names. A name with a folder part produces nothing. Throws what the
+// decode throws (ConvertError for a name that is no number, FileError, std::bad_alloc); image
+// failures are swallowed by ExtractImages.
+ArticlePage ProduceArticlePage(PageContext& context, const std::string& name);
+
 // Light clean-up, decode the article named by `name` (number + 4 characters), write its images,
 // record CurrentPage, then navigate to PageFolder + name. A name with a folder part produces no
 // page (it could point outside the page folder) but is still recorded and navigated to. Page

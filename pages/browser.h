@@ -31,4 +31,13 @@ class BrowserControl {
   virtual DocumentForms ReadForms() = 0;
 };
 
+// A control without a display: navigations go nowhere and ReadForms reports `forms`. Page production
+// runs against it where nothing is shown (orx export, benchmarks, fuzz targets).
+class NullBrowser final : public BrowserControl {
+ public:
+  void Navigate(const std::string&) override {}
+  DocumentForms ReadForms() override { return forms; }
+  DocumentForms forms;
+};
+
 }  // namespace vellumar

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pages/page_file.h"
+#include "pages/page_names.h"
 
 namespace vellumar {
 
@@ -92,7 +93,7 @@ std::string HelpPageText() {
 void ShowHelpPage(PageContext& context) {
   bool shown = false;
   try {
-    const std::string path = context.PageFolder + "help.html";
+    const std::string path = context.PageFolder + std::string(kHelpPageName);
     WritePageFile(path, HelpPageText());
     context.Web.Navigate(path);
     shown = true;
@@ -100,7 +101,7 @@ void ShowHelpPage(PageContext& context) {
     // Answered below by the subject index, without a message.
   }
   // Outside the catch: a failure of the replacement page reaches the caller.
-  if (!shown) ShowArticle(context, "2670.htm");
+  if (!shown) ShowArticle(context, std::string(kSubjectsIndexPage));
 }
 
 }  // namespace vellumar

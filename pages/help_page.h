@@ -8,7 +8,7 @@ namespace vellumar {
 // The help page's text, five lines joined by CR.
 std::string HelpPageText();
 
-// Writes PageFolder + "help.html" and shows it; on any failure shows "2670.htm" instead.
+// Writes PageFolder + kHelpPageName and shows it; on any failure shows the subjects index instead.
 void ShowHelpPage(PageContext& context);
 
 }  // namespace vellumar

@@ -1,5 +1,6 @@
 #include "database/stream.h"
 #include "pages/article_page.h"
+#include "pages/page_names.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
@@ -15,14 +16,13 @@ void DropFront(std::string_view& s, int count) { s.remove_prefix(static_cast<std
 // Copies image `number` into the page folder; an empty, inverted or truncated entry writes nothing.
 // Returns the written file's path, or an empty text.
 std::string WriteImage(PageContext& context, std::int32_t number) {
-  Database& database = context.database;
-  const EntryRange range = database.ReadEntryRange(database.positions().ImageIndexOffset, number);
-  if (range.start >= range.end) return {};
-  const std::uint32_t size = range.end - range.start;
-  const std::string bytes = database.ReadBytes(database.positions().ImageDataOffset + range.start, size);
-  if (bytes.size() != size) return {};  // the entry runs past the end of the file
+  const Extent extent = context.database.ImageExtent(number);
+  if (extent.size == 0) return {};
+  const std::string bytes = context.database.ReadBytes(extent);
+  if (static_cast<std::int64_t>(bytes.size()) != extent.size)
+    return {};  // the entry runs past the end of the file
 
-  const std::string path = context.PageFolder + IntToStr(static_cast<std::uint32_t>(number)) + ".jpg";
+  const std::string path = context.PageFolder + ImageFileName(number);
   FileStream file(path, OpenMode::Create);
   file.Write(bytes.data(), bytes.size());
   return path;
@@ -41,10 +41,10 @@ std::vector<std::string> ExtractImages(PageContext& context, std::string text) {
       if (const int src = Pos(kSrcMarker, s)) DropFront(s, src - 1 + static_cast<int>(kSrcMarker.size()));
       const int quote = Pos("\"", s);
       const std::string candidate = quote > 0 ? Copy(s, 1, quote - 1) : std::string();
-      if (ExtractFileExt(candidate) != ".jpg") continue;
+      if (ExtractFileExt(candidate) != kImageFileSuffix) continue;
 
       // A number that does not parse ends the whole scan (caught below).
-      const std::int32_t number = StrToInt(Copy(candidate, 1, Pos(".jpg", candidate) - 1));
+      const std::int32_t number = StrToInt(Copy(candidate, 1, Pos(kImageFileSuffix, candidate) - 1));
       std::string path = WriteImage(context, number);
       if (!path.empty()) written.push_back(std::move(path));
     }

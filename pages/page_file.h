@@ -11,10 +11,7 @@ inline constexpr std::string_view kPageOpening =
 
 // Writes a generated page: the text is cut into lines at CR, LF and CR LF (a NUL ends it) and each
 // line is written followed by CR LF, byte for byte. The file is created or emptied.
-// Throws FileError: Cannot create file "%s". %s
+// Throws FileError: Cannot create file "%s". %s  /  Cannot write file "%s". %s (a full disk)
 void WritePageFile(const std::string& path, std::string_view text);
-
-// Escapes & < > " ' for use inside HTML text and attribute values.
-std::string EscapeHtml(std::string_view text);
 
 }  // namespace vellumar

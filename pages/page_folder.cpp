@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/stream.h"
+#include "pages/page_names.h"
 
 namespace vellumar {
 
@@ -12,8 +13,8 @@ namespace {
 
 bool IsKept(const std::string& name, bool Full) {
   if (name == "." || name == "..") return true;
-  if (name == "orrindex.css") return true;
-  if (!Full && (name == "search.html" || name == "help.html")) return true;
+  if (name == kStyleSheetName) return true;
+  if (!Full && (name == kSearchPageName || name == kHelpPageName)) return true;
   return false;
 }
 
@@ -29,6 +30,17 @@ void ClearPageFolder(const std::string& PageFolder, bool Full) {
 
   for (const std::string& name : names)
     if (!IsKept(name, Full)) DeleteFile(PageFolder + name);  // folders, read-only and locked files stay
+}
+
+bool ExtractStyleSheet(Database& database, const std::string& PageFolder) {
+  try {
+    const std::string path = PageFolder + std::string(kStyleSheetName);
+    if (FileExists(path)) return true;
+    database.ExtractArticle(0, path);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // namespace vellumar

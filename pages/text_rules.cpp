@@ -43,13 +43,6 @@ std::size_t AfterLastDelimiter(std::string_view path) {
   return 0;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 [[noreturn]] void NotAnInteger(std::string_view text) {
   throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
@@ -95,7 +88,7 @@ std::int32_t StrToInt(std::string_view text) {
     if (digits.empty()) NotAnInteger(text);
     std::uint64_t value = 0;
     for (char c : digits) {
-      const int d = HexDigit(c);
+      const int d = HexDigitValue(c);
       if (d < 0) NotAnInteger(text);
       value = value * 16 + static_cast<std::uint64_t>(d);
       if (value > 0xFFFFFFFFu) NotAnInteger(text);
@@ -119,5 +112,12 @@ std::int32_t StrToInt(std::string_view text) {
 }
 
 std::string IntToStr(std::int64_t value) { return std::to_string(value); }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 }  // namespace vellumar

@@ -35,5 +35,7 @@ std::string ExtractFileExt(std::string_view path);
 // nothing after. Decimal must fit in 32 bits signed; hex may use all 32 bits. Throws ConvertError.
 std::int32_t StrToInt(std::string_view text);
 std::string IntToStr(std::int64_t value);
+// 0 to 15 for a hex digit (either case), else -1.
+int HexDigitValue(char c);
 
 }  // namespace vellumar

@@ -272,7 +272,7 @@ std::string NormalizeKey(std::string_view text) {
 
 std::string TitleItem(std::string_view title) {
   std::string item = EscapeHtml(title);
-  std::replace(item.begin(), item.end(), '`', '\'');
+  std::replace(item.begin(), item.end(), kItemSeparator, '\'');
   std::replace(item.begin(), item.end(), '\r', ' ');
   std::replace(item.begin(), item.end(), '\n', ' ');
   return item;
@@ -389,14 +389,8 @@ bool IsStopWord(std::string_view word) {
 }
 
 std::vector<std::string> SplitItems(std::string_view block) {
-  std::vector<std::string> items(1);
-  for (char c : block) {
-    if (c == '`') {
-      items.emplace_back();
-    } else {
-      items.back() += c;
-    }
-  }
+  std::vector<std::string> items;
+  ForEachItem(block, [&items](std::string_view item) { items.emplace_back(item); });
   return items;
 }
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pages/page_file.h"  // EscapeHtml
-#include "tools/database_writer.h"
+#include "database/database_writer.h"
+#include "pages/html_escape.h"
 
 namespace vellumar::sample {
 

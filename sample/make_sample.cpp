@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "database/database_writer.h"
 #include "sample/foldoc.h"
 #include "sample/sample_images.h"
-#include "tools/database_writer.h"
 
 namespace {
 

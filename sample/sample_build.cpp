@@ -380,10 +380,12 @@ SampleResult BuildSample(const SampleInput& input) {
     }
   }
 
-  // Titles block: item v + 1 is the title of article v.
+  // Titles block: item 0 names the collection, then the title of each article.
   DatabaseContent& content = result.content;
-  content.titlesBlock = "FOLDOC sample titles";
-  for (const std::string& t : titles) content.titlesBlock += "`" + TitleItem(t);
+  std::vector<std::string> titleItems;
+  titleItems.reserve(titles.size());
+  for (const std::string& t : titles) titleItems.push_back(TitleItem(t));
+  content.titlesBlock = TitlesBlock("FOLDOC sample titles", titleItems);
 
   // Keywords: words of titles and of each definition's first sentence.
   std::map<std::string, std::set<std::uint32_t>> postings;
@@ -400,12 +402,13 @@ SampleResult BuildSample(const SampleInput& input) {
     addWords(FirstSentence(d.entry.body), d.number);
   }
   // Items 0 and 1 own no posting entry; capitals keep them from ever matching a typed word.
-  content.keywordsBlock = "FOLDOC`KEYWORDS";
+  std::vector<std::string> keywords;
   for (const auto& [word, numbers] : postings) {
-    content.keywordsBlock += "`" + word;
+    keywords.push_back(word);
     content.postings.emplace_back();
     for (std::uint32_t n : numbers) content.postings.back().push_back(static_cast<std::uint16_t>(n));
   }
+  content.keywordsBlock = KeywordsBlock("FOLDOC", "KEYWORDS", keywords);
   stats.keywords = postings.size();
 
   content.articles = CompressAll(html);

@@ -11,7 +11,7 @@ struct SearchLists {
   StringList Keywords;  // position i >= 1: keyword of posting entry i - 2
 };
 
-// Appends the items of `block`, split at every 0x60 byte (n separators give n + 1 items).
+// Appends the items of `block`, split at every kItemSeparator (n separators give n + 1 items).
 void SplitBlock(std::string_view block, StringList& list);
 
 // Reads and appends both blocks when either list is empty; otherwise returns at once.

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "database/stream.h"
+#include "pages/html_escape.h"
 #include "pages/page_file.h"
+#include "pages/page_names.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
@@ -24,7 +26,6 @@ constexpr std::string_view kResultsFormBeforeKeyword =
     "<center><form action=command_find><input type=text name=search_keyword value=\"";
 constexpr std::string_view kResultsFormAfterKeyword =
     "\"><input type=submit name=search_submit value=\"Go\"></form></center>";
-constexpr std::string_view kSearchPageName = "search.html";
 
 std::string SearchPagePath(const PageContext& context) {
   return context.PageFolder + std::string(kSearchPageName);
@@ -75,28 +76,15 @@ std::string ResultsPageText(std::string_view keyword, std::string_view hitText) 
   return text;
 }
 
-bool LookUpKeyword(Database& database, const SearchLists& lists, const std::string& keyword,
+bool LookUpKeyword(Database& database, const SearchLists& lists, std::string_view word,
                    std::vector<SearchHit>& hits) {
   hits.clear();
-  const std::string word = LowerCase(keyword);
   // Position 0 is never compared; the first equal item from position 1 on wins.
-  const int i = lists.Keywords.Find(word, 1);
-  if (i < 0) return false;
-
-  // Posting entry i - 2; for position 1 the start is the four bytes just before the table.
-  const BlockPositions& positions = database.positions();
-  const EntryRange range = database.ReadEntryRange(positions.PostingIndexOffset, i - 2);
-  // A range whose end lies before its start only comes from a damaged file: no postings.
-  const std::uint32_t count = range.end >= range.start ? (range.end - range.start) / 2 : 0;
-  const std::string bytes =
-      database.ReadBytes(positions.PostingsOffset + range.start, std::int64_t{2} * count);
-
-  // ReadBytes stops at the end of the file, so a range running past it gives the postings there.
-  for (std::size_t p = 0; p + 1 < bytes.size(); p += 2) {
-    const unsigned v = static_cast<unsigned char>(bytes[p]) |
-                       static_cast<unsigned>(static_cast<unsigned char>(bytes[p + 1])) << 8;
-    hits.push_back(SearchHit{v, std::string(lists.Titles.At(static_cast<long long>(v) + 1))});
-  }
+  const int item = lists.Keywords.Find(word, 1);
+  if (item < 0) return false;
+  // Item 1 owns no posting entry: its "entry" -1 starts with the four bytes just before the table.
+  for (const std::uint16_t article : database.PostingArticles(PostingEntryOfKeywordItem(item)))
+    hits.push_back(SearchHit{article, std::string(lists.Titles.At(TitleItemOfArticle(article)))});
   return true;
 }
 
@@ -109,10 +97,11 @@ void ShowSearchPage(PageContext& context, SearchLists& lists) {
 }
 
 void RunKeywordSearch(PageContext& context, const SearchLists& lists, const std::string& keyword) {
+  const std::string word = LowerCase(keyword);
   std::vector<SearchHit> hits;
-  if (!LookUpKeyword(context.database, lists, keyword, hits)) return;
+  if (!LookUpKeyword(context.database, lists, word, hits)) return;
   const std::string path = SearchPagePath(context);
-  WritePageFile(path, ResultsPageText(LowerCase(keyword), HitText(hits)));
+  WritePageFile(path, ResultsPageText(word, HitText(hits)));
   context.Web.Navigate(path);
 }
 

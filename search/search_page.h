@@ -26,20 +26,20 @@ std::string HitText(const std::vector<SearchHit>& hits);
 // because it is the user's typing and the page runs with scripts on; `hitText` goes in unchanged.
 std::string ResultsPageText(std::string_view keyword, std::string_view hitText);
 
-// Lower-cases the keyword (A to Z only) and finds it at positions 1.. of Keywords; the first equal
-// item wins. Returns false when no item matches. Otherwise fills `hits` from the keyword's posting
-// range, in file order. A range whose end lies before its start holds no postings; a range that runs
-// past the end of the file gives the postings that are there. Throws ListIndexError for a posting
-// whose title position does not exist.
-bool LookUpKeyword(Database& database, const SearchLists& lists, const std::string& keyword,
+// Finds `word`, the keyword already lower-cased (LowerCase), at positions 1.. of Keywords; the first
+// equal item wins. Returns false when no item matches. Otherwise fills `hits` from the keyword's
+// posting entry, in file order (Database::PostingArticles: an inverted range holds no postings, one
+// that runs past the end of the file gives the postings that are there). Throws ListIndexError for a
+// posting whose title position does not exist.
+bool LookUpKeyword(Database& database, const SearchLists& lists, std::string_view word,
                    std::vector<SearchHit>& hits);
 
 // Loads the lists, writes PageFolder + "search.html" when it is missing, navigates to it.
 // Catches nothing.
 void ShowSearchPage(PageContext& context, SearchLists& lists);
 
-// Looks the keyword up and writes the results page over "search.html", then navigates to it.
-// A keyword that is not in the list writes nothing and navigates nowhere; a failed lookup (a posting
+// Lower-cases the keyword once, looks it up and writes the results page over "search.html", then navigates to
+// it. A keyword that is not in the list writes nothing and navigates nowhere; a failed lookup (a posting
 // without a title) writes nothing either. Catches nothing.
 void RunKeywordSearch(PageContext& context, const SearchLists& lists, const std::string& keyword);
 

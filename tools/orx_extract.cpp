@@ -2,7 +2,6 @@
 #include <new>
 #include <ostream>
 
-#include "database/ulzmadec.h"
 #include "tools/orx_commands.h"
 #include "tools/orx_util.h"
 
@@ -19,10 +18,11 @@ std::unique_ptr<Stream> CreateTarget(const std::string& command, const std::stri
   }
 }
 
-// An allocation the stream's header asks for and the machine refuses is a failed decode.
-bool Decode(Stream& input, Stream& output, std::string& reason) {
+// Decodes into `target`; an allocation the stream's header asks for and the machine refuses is a
+// failed decode.
+bool Extract(Database& database, std::int32_t article, Stream& target, std::string& reason) {
   try {
-    return DecodeLzmaStream(input, output);
+    return database.ExtractArticle(article, target).complete;
   } catch (const std::bad_alloc&) {
     reason = "the decoder's memory cannot be allocated";
     return false;
@@ -38,24 +38,17 @@ int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
   Database database;
   if (!OpenDatabase("extract", args[0], database, err)) return 2;
 
-  const BlockPositions& p = database.positions();
-  const EntryRange range = database.ReadEntryRange(p.ArticleIndexOffset, *number);
-  // Article entries take the difference as signed: an end below the start is an empty entry.
-  const auto length = static_cast<std::int32_t>(range.end - range.start);
-  MemoryStream input(length > 0 ? database.ReadBytes(p.ArticleDataOffset + range.start, length)
-                                : std::string());
-
   std::string reason = "the stream is empty, refused or corrupt";
   bool decoded = false;
   std::int64_t written = 0;
   if (args.size() == 3) {
     auto target = CreateTarget("extract", args[2], err);
     if (!target) return 2;
-    decoded = Decode(input, *target, reason);
+    decoded = Extract(database, *number, *target, reason);
     written = target->Size();
   } else {
     OstreamStream target(out);
-    decoded = Decode(input, target, reason);
+    decoded = Extract(database, *number, target, reason);
     out.flush();
     written = target.Size();
   }
@@ -74,28 +67,22 @@ int RunImage(const Args& args, std::ostream& out, std::ostream& err) {
   Database database;
   if (!OpenDatabase("image", args[0], database, err)) return 2;
 
-  const BlockPositions& p = database.positions();
-  const EntryRange range = database.ReadEntryRange(p.ImageIndexOffset, *number);
-  // Image entries compare unsigned: a start at or above the end holds no image.
-  if (range.start >= range.end) {
+  const Extent extent = database.ImageExtent(*number);
+  if (extent.size == 0) {
     err << "orx image: image " << *number << " of \"" << args[0] << "\" is empty\n";
     return 1;
   }
-  const std::uint32_t length = range.end - range.start;
-  const std::string bytes = database.ReadBytes(p.ImageDataOffset + range.start, length);
+  const std::string bytes = database.ReadBytes(extent);
   if (args.size() == 3) {
     auto target = CreateTarget("image", args[2], err);
     if (!target) return 2;
-    if (target->Write(bytes.data(), bytes.size()) != bytes.size()) {
-      err << "orx image: cannot write \"" << args[2] << "\"\n";
-      return 2;
-    }
+    target->Write(bytes.data(), bytes.size());  // a short write throws, naming the file
   } else {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.flush();
   }
-  if (bytes.size() < length) {
-    err << "orx image: image " << *number << " of \"" << args[0] << "\" claims " << length
+  if (static_cast<std::int64_t>(bytes.size()) < extent.size) {
+    err << "orx image: image " << *number << " of \"" << args[0] << "\" claims " << extent.size
         << " bytes, the file holds " << bytes.size() << " of them\n";
     return 1;
   }

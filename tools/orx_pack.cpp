@@ -13,8 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "database/database_writer.h"
 #include "database/stream.h"
-#include "tools/database_writer.h"
 #include "tools/orx_commands.h"
 #include "tools/orx_util.h"
 
@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 // Far above any real encyclopedia, low enough that a stray file name cannot demand gigabytes of table.
 constexpr std::uint32_t kMaxEntryNumber = 1u << 24;
 constexpr std::uint32_t kDefaultMaxDictionary = 1u << 20;
-constexpr char kSeparator = '`';
 
 // The source folder is readable but says something the format does not allow.
 class SourceError : public std::runtime_error {
@@ -100,7 +99,7 @@ std::string Where(const fs::path& path, int line) {
 }
 
 void RequireNoSeparator(const std::string& text, const fs::path& path, int line) {
-  if (text.find(kSeparator) != std::string::npos)
+  if (text.find(kItemSeparator) != std::string::npos)
     throw SourceError(Where(path, line) + "the grave accent (`) separates items and cannot be part of one");
 }
 
@@ -303,15 +302,13 @@ DatabaseContent ReadSource(const fs::path& root) {
   }
   std::uint32_t lastTitled = last;
   if (!titles.empty()) lastTitled = std::max(lastTitled, titles.rbegin()->first);
-  for (std::uint32_t n = 0; n <= lastTitled; ++n) {
-    content.titlesBlock += kSeparator;
-    if (const auto it = titles.find(n); it != titles.end()) content.titlesBlock += it->second;
-  }
+  std::vector<std::string> titleOfArticle(std::size_t{lastTitled} + 1);
+  for (auto& [n, title] : titles) titleOfArticle[n] = std::move(title);
+  content.titlesBlock = TitlesBlock("", titleOfArticle);
 
-  // Keyword items 0 and 1 own no posting entry, so line k of the file is posting entry k.
+  // Line k of the file is posting entry k.
   const fs::path keywordsPath = root / "keywords.tsv";
-  content.keywordsBlock = std::string(2, kSeparator);
-  bool first = true;
+  std::vector<std::string> keywords;
   for (auto& [line, text] : ReadLines(keywordsPath)) {
     const auto tab = text.find('\t');
     if (tab == std::string::npos) throw SourceError(Where(keywordsPath, line) + "expected keyword<TAB>N N N");
@@ -325,18 +322,16 @@ DatabaseContent ReadSource(const fs::path& root) {
                           "\" is not an article number from 0 to 65535");
       numbers.push_back(static_cast<std::uint16_t>(*number));
     }
-    if (!first) content.keywordsBlock += kSeparator;
-    first = false;
-    content.keywordsBlock += keyword;
+    keywords.push_back(keyword);
     content.postings.push_back(std::move(numbers));
   }
+  content.keywordsBlock = KeywordsBlock("", "", keywords);
   return content;
 }
 
 void WriteDatabase(const std::string& path, const std::string& bytes) {
   FileStream file(path, OpenMode::Create);
-  if (file.Write(bytes.data(), bytes.size()) != bytes.size())
-    throw FileError("Cannot write file \"" + path + "\"");
+  file.Write(bytes.data(), bytes.size());  // a short write throws, naming the file and the reason
 }
 
 }  // namespace
@@ -351,7 +346,7 @@ int RunPack(const Args& args, std::ostream&, std::ostream& err) {
   try {
     const std::string bytes = BuildDatabase(ReadSource(args[0]));
     // Every byte the reader uses must lie below 2^31, where its signed positions end.
-    if (bytes.size() >= (std::size_t{1} << 31))
+    if (bytes.size() >= kReachableSize)
       throw SourceError("the database would be " + std::to_string(bytes.size()) +
                         " bytes; a reader reaches only the first 2147483648");
     WriteDatabase(args[1], bytes);

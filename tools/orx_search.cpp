@@ -17,7 +17,7 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
     return 2;
   }
   const std::string& path = args[0];
-  const std::string& keyword = args[1];
+  const std::string word = LowerCase(args[1]);
 
   Database database;
   SearchLists lists;
@@ -31,8 +31,8 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
 
   std::vector<SearchHit> hits;
   try {
-    if (!LookUpKeyword(database, lists, keyword, hits)) {
-      err << "orx search: \"" << LowerCase(keyword) << "\" is not in the keyword list of " << path << '\n';
+    if (!LookUpKeyword(database, lists, word, hits)) {
+      err << "orx search: \"" << word << "\" is not in the keyword list of " << path << '\n';
       return 1;
     }
   } catch (const ListIndexError& e) {
@@ -41,7 +41,7 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
   }
 
   if (hits.empty()) {
-    out << NoResultsText(LowerCase(keyword)) << '\n';
+    out << NoResultsText(word) << '\n';
     return 0;
   }
   for (const SearchHit& hit : hits) out << hit.number << '\t' << hit.title << '\n';

@@ -1,51 +1,9 @@
+#include "app/shell/address.h"
 #include "app/shell/reader.h"
 #include "pages/text_rules.h"
 #include "search/search_page.h"
 
 namespace vellumar {
-
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
-
-}  // namespace
-
-std::string LocalPathFromUrl(const std::string& url) {
-  constexpr std::string_view kScheme = "file://";
-  if (url.size() < kScheme.size() || LowerCase(url.substr(0, kScheme.size())) != kScheme) return url;
-  std::string_view rest(url);
-  rest.remove_prefix(kScheme.size());
-  // file://host/path: only the local host names this machine's files; the path starts at the
-  // first slash either way.
-  const auto slash = rest.find('/');
-  if (slash == std::string_view::npos) return url;
-  rest.remove_prefix(slash);
-  // The query and fragment stay as they are: they are not part of the file's name, and a page
-  // address with a fragment must keep it to pass through as a jump within a page.
-  const auto tail = rest.find_first_of("?#");
-  std::string path = PercentDecode(rest.substr(0, tail));
-  if (tail != std::string_view::npos) path += rest.substr(tail);
-  return path;
-}
 
 void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
   if (url.empty()) return;

@@ -2,6 +2,7 @@
 
 #include "app/shell/platform.h"
 #include "app/shell/reader.h"
+#include "pages/page_names.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
@@ -21,7 +22,7 @@ std::string RandomPageName(std::int32_t articleCount, std::uint32_t seed) {
     if (below <= 1) return 0;
     return std::uniform_int_distribution<std::int64_t>(0, below - 1)(generator);
   };
-  return IntToStr(PickRandomArticle(articleCount, draw)) + ".htm";
+  return IntToStr(PickRandomArticle(articleCount, draw)) + std::string(kArticlePageSuffix);
 }
 
 void Reader::ShowRandomSubject() {

@@ -3,6 +3,7 @@
 #include "app/shell/platform.h"
 #include "pages/help_page.h"
 #include "pages/page_folder.h"
+#include "pages/page_names.h"
 #include "search/search_page.h"
 
 namespace vellumar {
@@ -76,9 +77,9 @@ bool Reader::OpenDatabase() {
   return OpenDatabase(folder);
 }
 
-void Reader::ShowSubjects() { ShowArticle(context_, "2670.htm"); }
+void Reader::ShowSubjects() { ShowArticle(context_, std::string(kSubjectsIndexPage)); }
 
-void Reader::ShowTitles() { ShowArticle(context_, "2537.htm"); }
+void Reader::ShowTitles() { ShowArticle(context_, std::string(kTitleIndexPage)); }
 
 void Reader::ShowSearch() { ShowSearchPage(context_, lists_); }
 

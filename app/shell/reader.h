@@ -72,7 +72,4 @@ std::string ChoosePageFolder(const std::string& executableFolder);
 // The random subject's page name for `articleCount` from a generator seeded with `seed`.
 std::string RandomPageName(std::int32_t articleCount, std::uint32_t seed);
 
-// Turns a file: URL into its local path (percent-decoded); any other address is returned unchanged.
-std::string LocalPathFromUrl(const std::string& url);
-
 }  // namespace vellumar

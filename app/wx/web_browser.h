@@ -22,11 +22,4 @@ class WebBrowser : public BrowserControl {
   wxWebView& view_;
 };
 
-// "file://" + `path` with every byte outside the unreserved set and '/' percent-encoded.
-std::string FileUrlFromPath(const std::string& path);
-
-// Parses what the form-reading script returns: the number of FORM elements on the first line, then
-// one line per form of '&'-separated name=value pairs, both percent-encoded (UTF-8).
-DocumentForms ParseFormsReport(const std::string& report);
-
 }  // namespace vellumar

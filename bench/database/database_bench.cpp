@@ -1,6 +1,6 @@
-// ExtractArticle of typical article sizes (entry to scratch file, scratch file decoded into the page
+// ExtractArticle of typical article sizes (stored entry read into memory, decoded into the page
 // file) against a baseline in the same run: the same stored entry decoded memory to memory with
-// liblzma's own LZMA-alone decoder. The ratio of the two medians is what the scratch file, the file
+// liblzma's own LZMA-alone decoder. The ratio of the two medians is what the entry read, the file
 // output and the streaming decoder cost. A third series, DecodeLzmaStream between memory streams,
 // separates the decoder from the files. The memory series reports what one decode allocates.
 #include <benchmark/benchmark.h>
@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
 #include "database/database.h"
+#include "database/database_writer.h"
 #include "database/decoder_memory.h"
 #include "database/ulzmadec.h"
-#include "tools/database_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
 
-using bench::BenchFolder;
+using test::TempDir;
 
 // An encyclopedia-like page of about `size` bytes: paragraphs of words drawn with a skewed
 // frequency from a few thousand made-up words, with headings, links and emphasis, so it compresses
@@ -76,7 +76,7 @@ std::string ArticleHtml(std::size_t size, unsigned seed) {
 struct Setup {
   explicit Setup(std::size_t size) : html(ArticleHtml(size, static_cast<unsigned>(size))) {
     DatabaseContent c;
-    c.titlesBlock = "`Style`Article";
+    c.titlesBlock = TitlesBlock("", {"Style", "Article"});
     c.articles = {EncodeLzma("body { margin: 0 }"), EncodeLzma(html)};
     entry = c.articles[1];
     const std::string file = folder.path() + "Orrindex.orx";
@@ -84,7 +84,7 @@ struct Setup {
     database.Open(file);
     target = folder.path() + "1.htm";
   }
-  BenchFolder folder;
+  TempDir folder;
   std::string html;
   std::string entry;  // the stored LZMA stream of article 1
   Database database;

@@ -9,10 +9,10 @@
 #include <random>
 #include <stdexcept>
 
-#include "bench/bench_support.h"
+#include "database/database_writer.h"
 #include "database/ulzmadec.h"
 #include "pages/article_page.h"
-#include "tools/database_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
@@ -58,14 +58,14 @@ struct Setup {
     content.articles[kArticle] = EncodeLzma(ArticleHtml());
     content.images.resize(10);
     for (int n : kImages) content.images[static_cast<std::size_t>(n)] = ImageBytes(n);
-    content.titlesBlock = "`";
-    content.keywordsBlock = "``";
+    content.titlesBlock = TitlesBlock("", {});
+    content.keywordsBlock = KeywordsBlock("", "", {});
     bytes = BuildDatabase(content);
     std::ofstream(root + "Orrindex.orx", std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     database.Open(root + "Orrindex.orx");
   }
-  bench::BenchFolder folder;
+  test::TempDir folder;
   const std::string root = folder.path();
   std::string bytes;
   Database database;
@@ -78,7 +78,7 @@ Setup& Shared() {
 
 void BM_ShowArticle(benchmark::State& state) {
   Setup& s = Shared();
-  bench::NullBrowser web;
+  NullBrowser web;
   PageContext context{s.database, s.root + "HTML/", web, ""};
   const std::string name = std::to_string(kArticle) + ".htm";
   ShowArticle(context, name);
@@ -96,15 +96,12 @@ void BM_ShowArticle(benchmark::State& state) {
 void BM_DecodeInMemoryAndCopyImages(benchmark::State& state) {
   Setup& s = Shared();
   Database memory(std::make_unique<MemoryStream>(s.bytes));
-  const BlockPositions& p = memory.positions();
   for (auto _ : state) {
-    const EntryRange article = memory.ReadEntryRange(p.ArticleIndexOffset, kArticle);
-    MemoryStream input(memory.ReadBytes(p.ArticleDataOffset + article.start, article.end - article.start));
+    MemoryStream input(memory.ArticleEntry(kArticle));
     MemoryStream output;
     benchmark::DoNotOptimize(DecodeLzmaStream(input, output));
     for (int n : kImages) {
-      const EntryRange image = memory.ReadEntryRange(p.ImageIndexOffset, n);
-      std::string copy = memory.ReadBytes(p.ImageDataOffset + image.start, image.end - image.start);
+      std::string copy = memory.ImageEntry(n);
       benchmark::DoNotOptimize(copy.data());
     }
   }

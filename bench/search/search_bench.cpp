@@ -9,36 +9,34 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/bench_support.h"
 #include "database/database.h"
+#include "database/database_writer.h"
 #include "pages/page_file.h"
 #include "pages/text_rules.h"
 #include "search/search_lists.h"
 #include "search/search_page.h"
-#include "tools/database_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
 
-using bench::BenchFolder;
-using bench::NullBrowser;
+using test::TempDir;
 
 constexpr int kItems = 65536;
 
 // 65,536 titles and 65,536 keywords, each keyword with three postings.
 std::string FullSizeDatabase() {
   DatabaseContent c;
-  for (int v = 0; v < kItems; ++v) {
-    if (v) c.titlesBlock += '`';
-    c.titlesBlock += "Title of article " + std::to_string(v);
-  }
-  c.keywordsBlock = "``";
+  std::vector<std::string> titles;
+  for (int v = 1; v < kItems; ++v) titles.push_back("Title of article " + std::to_string(v));
+  c.titlesBlock = TitlesBlock("Title of article 0", titles);
+  std::vector<std::string> keywords;
   for (int k = 0; k < kItems - 2; ++k) {
-    if (k) c.keywordsBlock += '`';
-    c.keywordsBlock += "keyword" + std::to_string(k);
+    keywords.push_back("keyword" + std::to_string(k));
     const auto a = static_cast<std::uint16_t>(k % (kItems - 1));
     c.postings.push_back({a, static_cast<std::uint16_t>((a * 7) % (kItems - 1)), 1});
   }
+  c.keywordsBlock = KeywordsBlock("", "", keywords);
   return BuildDatabase(c);
 }
 
@@ -49,7 +47,7 @@ struct Setup {
     database.Open(file);
     pages = folder.path();
   }
-  BenchFolder folder;
+  TempDir folder;
   Database database;
   std::string pages;
 };
@@ -64,8 +62,8 @@ const std::string kLateWord = "KEYWORD" + std::to_string(kItems - 3);  // the la
 void BM_ReadBlocksBaseline(benchmark::State& state) {
   Database& db = Shared().database;
   for (auto _ : state) {
-    std::string titles = db.ReadBytes(kTitlesPosition, db.header().TitlesSize);
-    std::string keywords = db.ReadBytes(kTitlesPosition + db.header().TitlesSize, db.header().KeywordsSize);
+    std::string titles = db.TitlesBlock();
+    std::string keywords = db.KeywordsBlock();
     benchmark::DoNotOptimize(titles.data());
     benchmark::DoNotOptimize(keywords.data());
   }
@@ -90,7 +88,7 @@ void BM_LookUpKeywordLate(benchmark::State& state) {
   LoadSearchLists(s.database, lists);
   std::vector<SearchHit> hits;
   for (auto _ : state) {
-    if (!LookUpKeyword(s.database, lists, kLateWord, hits) || hits.size() != 3)
+    if (!LookUpKeyword(s.database, lists, LowerCase(kLateWord), hits) || hits.size() != 3)
       state.SkipWithError("late word not found");
     benchmark::DoNotOptimize(hits.data());
   }
@@ -113,7 +111,7 @@ void BM_WriteResultsPageBaseline(benchmark::State& state) {
   SearchLists lists;
   LoadSearchLists(s.database, lists);
   std::vector<SearchHit> hits;
-  LookUpKeyword(s.database, lists, kLateWord, hits);
+  LookUpKeyword(s.database, lists, LowerCase(kLateWord), hits);
   const std::string page = ResultsPageText(LowerCase(kLateWord), HitText(hits));
   const std::string path = s.pages + "search.html";
   for (auto _ : state) WritePageFile(path, page);

@@ -1,8 +1,13 @@
-// The header, the derived block positions and the reads of offset-table entries and raw bytes.
+// The format (header, derived block positions, little-endian values), the reads of offset-table
+// entries and raw bytes, and the entry accessors the rest of the program reads the file through.
 #include "database/database.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
+
+#include "database/database_writer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -12,18 +17,15 @@ namespace {
 using test::TempDir;
 using test::WriteFileBytes;
 
-// Bytes 0..219 unread, then the given header values (as many as given), then `tail`.
+// Bytes before the header unread, then the given header values (as many as given), then `tail`.
 std::string FileWithHeader(std::vector<std::uint32_t> values, std::string tail = "") {
-  std::string bytes(220, 'p');
-  for (std::uint32_t v : values)
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+  std::string bytes(kHeaderPosition, 'p');
+  for (std::uint32_t v : values) AppendU32(bytes, v);
   return bytes + tail;
 }
 
-Database FromBytes(std::string bytes) { return Database(std::make_unique<MemoryStream>(std::move(bytes))); }
-
 TEST(Header, ReadsTheEightValuesInFileOrder) {
-  Database db = FromBytes(FileWithHeader({1, 2, 3, 4, 5, 6, 7, 0xFFFFFFFF}));
+  Database db = test::InMemory(FileWithHeader({1, 2, 3, 4, 5, 6, 7, 0xFFFFFFFF}));
   const Header& h = db.header();
   EXPECT_EQ(h.KeywordCount, 1u);
   EXPECT_EQ(h.ArticleCount, 2u);
@@ -39,66 +41,92 @@ TEST(Header, AFileEndingInsideTheHeaderLeavesTheMissingBytesZero) {
   // 230 bytes: two whole values, then the low half of ImageCount.
   std::string bytes = FileWithHeader({0x11223344, 0x55667788, 0xAABBCCDD});
   bytes.resize(230);
-  const Header h = FromBytes(bytes).header();
+  const Header h = test::InMemory(bytes).header();
   EXPECT_EQ(h.KeywordCount, 0x11223344u);
   EXPECT_EQ(h.ArticleCount, 0x55667788u);
   EXPECT_EQ(h.ImageCount, 0xCCDDu);
   EXPECT_EQ(h.PostingsSize, 0u);
   EXPECT_EQ(h.KeywordsSize, 0u);
 
-  const Header h224 = FromBytes(FileWithHeader({7, 8}).substr(0, 224)).header();
+  const Header h224 = test::InMemory(FileWithHeader({7, 8}).substr(0, 224)).header();
   EXPECT_EQ(h224.KeywordCount, 7u);
   EXPECT_EQ(h224.ArticleCount, 0u);
 
-  const Header none = FromBytes(std::string(100, 'x')).header();
+  const Header none = test::InMemory(std::string(100, 'x')).header();
   EXPECT_EQ(none.KeywordCount, 0u);
   EXPECT_EQ(none.TitlesSize, 0u);
 }
 
-TEST(BlockPositions, WorkedExample) {
-  Header h;
-  h.TitlesSize = 10;
-  h.KeywordsSize = 6;
-  h.PostingsSize = 8;
-  h.KeywordCount = 2;
-  h.ArticleCount = 3;
-  h.ImageCount = 1;
-  h.ArticleDataSize = 100;
+// Header values in file order: KeywordCount, ArticleCount, ImageCount, PostingsSize, ArticleDataSize,
+// HeaderValue6, TitlesSize, KeywordsSize; then the six positions Derive gives.
+struct PositionsCase {
+  const char* label;
+  std::array<std::uint32_t, 8> header;
+  std::array<std::uint32_t, 6> positions;
+};
+
+void PrintTo(const PositionsCase& c, std::ostream* os) { *os << c.label; }
+
+class BlockPositionsTest : public ::testing::TestWithParam<PositionsCase> {};
+
+TEST_P(BlockPositionsTest, DerivesEachBlockFromTheOneBefore) {
+  const PositionsCase& c = GetParam();
+  const Header h = Header::Parse(FileWithHeader({c.header.begin(), c.header.end()}).substr(kHeaderPosition));
   const BlockPositions p = BlockPositions::Derive(h);
-  EXPECT_EQ(p.PostingsOffset, 268u);
-  EXPECT_EQ(p.PostingIndexOffset, 276u);
-  EXPECT_EQ(p.ArticleIndexOffset, 288u);
-  EXPECT_EQ(p.ImageIndexOffset, 304u);
-  EXPECT_EQ(p.ArticleDataOffset, 312u);
-  EXPECT_EQ(p.ImageDataOffset, 412u);
+  EXPECT_EQ((std::array<std::uint32_t, 6>{p.PostingsOffset, p.PostingIndexOffset, p.ArticleIndexOffset,
+                                          p.ImageIndexOffset, p.ArticleDataOffset, p.ImageDataOffset}),
+            c.positions);
+  // The unwrapped positions agree with the wrapped ones exactly when no sum passed 2^32.
+  for (const UnwrappedPosition& u : UnwrappedPositions(h))
+    EXPECT_EQ(static_cast<std::uint32_t>(u.unwrapped), u.wrapped) << u.name;
 }
 
-TEST(BlockPositions, AllZeroHeaderOf252Bytes) {
-  const BlockPositions p = FromBytes(std::string(252, '\0')).positions();
-  EXPECT_EQ(p.PostingsOffset, 252u);
-  EXPECT_EQ(p.PostingIndexOffset, 252u);
-  EXPECT_EQ(p.ArticleIndexOffset, 256u);
-  EXPECT_EQ(p.ImageIndexOffset, 260u);
-  EXPECT_EQ(p.ArticleDataOffset, 264u);
-  EXPECT_EQ(p.ImageDataOffset, 264u);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockPositionsTest,
+    ::testing::Values(
+        PositionsCase{"worked example", {2, 3, 1, 8, 100, 0, 10, 6}, {268, 276, 288, 304, 312, 412}},
+        PositionsCase{"all zero", {0, 0, 0, 0, 0, 0, 0, 0}, {252, 252, 256, 260, 264, 264}},
+        // 252 + 2^32 - 1 wraps to 251; 4 * (2^32) wraps to 0; 4 * (2^30 + 1) wraps to 4.
+        PositionsCase{"sums past 2^32 wrap",
+                      {0xFFFFFFFF, 0x40000000, 0, 0xFFFFFFF0, 0x80000000, 0, 0xFFFFFFFF, 0},
+                      {251, 235, 235, 239, 243, 0x800000F3u}}),
+    [](const ::testing::TestParamInfo<PositionsCase>& param) {
+      std::string name = param.param.label;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(UnwrappedBlocks, ShowWhatTheHeaderReallyClaims) {
+  Header h;
+  h.TitlesSize = 0xFFFFFFFF;
+  h.KeywordCount = 1;
+  const std::vector<UnwrappedBlock> blocks = UnwrappedBlocks(h);
+  ASSERT_EQ(blocks.size(), 7u);
+  EXPECT_STREQ(blocks[1].name, "keywords block");
+  EXPECT_EQ(blocks[1].start, 252u + 0xFFFFFFFFull);
+  EXPECT_STREQ(blocks[3].name, "posting index table");
+  EXPECT_EQ(blocks[3].start, 252u + 0xFFFFFFFFull);
+  EXPECT_EQ(blocks[3].size, 8u);
+  const std::vector<UnwrappedPosition> positions = UnwrappedPositions(h);
+  EXPECT_STREQ(positions[0].name, "PostingsOffset");
+  EXPECT_EQ(positions[0].unwrapped, 252u + 0xFFFFFFFFull);
+  EXPECT_EQ(positions[0].wrapped, 251u);
 }
 
-TEST(BlockPositions, SumsPastTwoToThe32WrapAround) {
-  Header h;
-  h.TitlesSize = 0xFFFFFFFF;  // 252 + 2^32 - 1 wraps to 251
-  h.KeywordsSize = 0;
-  h.PostingsSize = 0xFFFFFFF0;  // 251 - 16 wraps below 2^32
-  h.KeywordCount = 0xFFFFFFFF;  // 4 * (count + 1) wraps to 0
-  h.ArticleCount = 0x40000000;  // 4 * (count + 1) wraps to 4
-  h.ImageCount = 0;
-  h.ArticleDataSize = 0x80000000;
-  const BlockPositions p = BlockPositions::Derive(h);
-  EXPECT_EQ(p.PostingsOffset, 251u);
-  EXPECT_EQ(p.PostingIndexOffset, 235u);
-  EXPECT_EQ(p.ArticleIndexOffset, 235u);
-  EXPECT_EQ(p.ImageIndexOffset, 239u);
-  EXPECT_EQ(p.ArticleDataOffset, 243u);
-  EXPECT_EQ(p.ImageDataOffset, 0x800000F3u);
+TEST(LittleEndian, ReadsAndWritesLowByteFirstAndReadsMissingBytesAsZero) {
+  std::string bytes;
+  AppendU32(bytes, 0x11223344);
+  AppendU16(bytes, 0xA1B2);
+  EXPECT_EQ(bytes, std::string("\x44\x33\x22\x11\xB2\xA1", 6));
+  EXPECT_EQ(GetU32(bytes, 0), 0x11223344u);
+  EXPECT_EQ(GetU16(bytes, 4), 0xA1B2u);
+  EXPECT_EQ(GetU32(bytes, 4), 0xA1B2u);  // the file ends: the high bytes are 0
+  EXPECT_EQ(GetU32(bytes, 100), 0u);
+  PutU32(bytes, 1, 0xCAFEBABE);
+  EXPECT_EQ(GetU32(bytes, 1), 0xCAFEBABEu);
+  EXPECT_THROW(PutU32(bytes, 3, 1), std::out_of_range);
+  EXPECT_EQ(ParsePostings(std::string("\x01\x00\xFF\xFF\x07", 5)), (std::vector<std::uint16_t>{1, 0xFFFF}));
 }
 
 TEST(Database, ReadEntryRangeSeeksToTheTableAndReadsTwoElements) {
@@ -106,7 +134,7 @@ TEST(Database, ReadEntryRangeSeeksToTheTableAndReadsTwoElements) {
   PutU32(bytes, 280, 17);
   PutU32(bytes, 284, 42);
   PutU32(bytes, 288, 99);
-  Database db = FromBytes(bytes);
+  Database db = test::InMemory(bytes);
   EXPECT_EQ(db.ReadEntryRange(276, 1).start, 17u);
   EXPECT_EQ(db.ReadEntryRange(276, 1).end, 42u);
   EXPECT_EQ(db.ReadEntryRange(276, 2).end, 99u);
@@ -123,14 +151,64 @@ TEST(Database, ReadEntryRangeSeeksToTheTableAndReadsTwoElements) {
 }
 
 TEST(Database, ReadBytesNeverClaimsMoreThanTheFileHolds) {
-  Database db = FromBytes(std::string(252, '\0') + "hello");
-  EXPECT_EQ(db.ReadBytes(252, 5), "hello");
-  EXPECT_EQ(db.ReadBytes(254, 100), "llo");
-  EXPECT_EQ(db.ReadBytes(254, 0x7FFFFFFFFFFF), "llo");
-  EXPECT_EQ(db.ReadBytes(252, 0), "");
-  EXPECT_EQ(db.ReadBytes(252, -3), "");
-  EXPECT_EQ(db.ReadBytes(0x90000000u, 3), "");
-  EXPECT_EQ(db.ReadBytes(5000, 3), "");
+  Database db = test::InMemory(std::string(252, '\0') + "hello");
+  const struct {
+    std::uint32_t position;
+    std::int64_t size;
+    const char* bytes;
+  } cases[] = {
+      {252, 5, "hello"}, {254, 100, "llo"}, {254, 0x7FFFFFFFFFFF, "llo"},
+      {252, 0, ""},      {252, -3, ""},     {0x90000000u, 3, ""},  // past 2^31: a negative position
+      {5000, 3, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(db.ReadBytes({.position = c.position, .size = c.size}), c.bytes) << c.position << " " << c.size;
+}
+
+// Each accessor on the small encyclopedia, and on damaged entries: the reader's rules for empty,
+// inverted and cut entries are applied in one place.
+TEST(Database, EntryAccessorsApplyEachTablesRules) {
+  test::Fixture f = test::SmallEncyclopedia();
+  std::string bytes = f.Bytes();
+  Database db = test::InMemory(bytes);
+  EXPECT_EQ(db.ImageEntry(1), test::FakeJpeg(1));
+  EXPECT_EQ(db.ImageEntry(0), "");  // no image 0
+  EXPECT_EQ(db.ArticleEntry(1), EncodeLzma(f.articles[1], f.lzma));
+  EXPECT_EQ(db.ArticleEntry(4), "");                                        // a number without an article
+  EXPECT_EQ(db.PostingArticles(1), (std::vector<std::uint16_t>{1, 2, 3}));  // "greek"
+  EXPECT_EQ(db.PostingArticles(3), std::vector<std::uint16_t>{});           // "empty"
+  EXPECT_EQ(db.TitlesBlock().substr(0, 18), "``Alpha`Beta`Gamma");
+  EXPECT_EQ(db.KeywordsBlock(), "``alpha`greek`letter`empty");
+
+  // Inverted entries: article 1 ends before it starts, image 2 likewise, posting entry 1 too.
+  const BlockPositions& p = db.positions();
+  PutU32(bytes, p.ArticleIndexOffset + 8, 0);
+  PutU32(bytes, p.ImageIndexOffset + 12, 0);
+  PutU32(bytes, p.PostingIndexOffset + 8, 0);
+  Database inverted = test::InMemory(bytes);
+  EXPECT_EQ(inverted.ArticleExtent(1).size, 0);
+  EXPECT_EQ(inverted.ImageExtent(2).size, 0);
+  EXPECT_EQ(inverted.PostingArticles(1), std::vector<std::uint16_t>{});
+
+  // Cut by the end of the file: the bytes that are there.
+  const Extent last = db.ImageExtent(2);
+  Database cut = test::InMemory(f.Bytes().substr(0, last.position + 3));
+  EXPECT_EQ(cut.ImageExtent(2).size, last.size);
+  EXPECT_EQ(cut.ImageEntry(2), test::FakeJpeg(2).substr(0, 3));
+}
+
+TEST(Database, ReadTableStopsAtTheEndOfTheFileWhateverTheCount) {
+  Database db = test::InMemory(test::SmallEncyclopedia().Bytes());
+  const BlockPositions& p = db.positions();
+  const std::vector<std::uint32_t> images = db.ReadTable(p.ImageIndexOffset, db.header().ImageCount);
+  ASSERT_EQ(images.size(), db.header().ImageCount + 1);
+  EXPECT_EQ(images[2] - images[1], test::FakeJpeg(1).size());
+  // A claimed count of 2^32 - 1 entries reads only the elements the file holds.
+  const std::size_t held = (static_cast<std::size_t>(db.FileSize()) - p.ArticleIndexOffset) / 4;
+  EXPECT_EQ(db.ReadTable(p.ArticleIndexOffset, 0xFFFFFFFFu).size(), held);
+  EXPECT_TRUE(
+      db.ReadTable(static_cast<std::uint32_t>(db.FileSize()) - 4, 5).empty());  // one element is no entry
+  EXPECT_TRUE(db.ReadTable(0x80000000u, 5).empty());
 }
 
 TEST(Database, OpenReadsTheHeaderOfAFileOnDisk) {

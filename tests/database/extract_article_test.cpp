@@ -1,11 +1,9 @@
-// ExtractArticle and ExtractStyleSheet: the scratch file, the target file and what is left behind.
+// ExtractArticle: the target file, what it reports and what is left behind (no scratch file anywhere).
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "database/database.h"
-#include "database/scratch_file.h"
-#include "tests/support/counting_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
@@ -13,7 +11,6 @@
 namespace vellumar {
 namespace {
 
-using test::CountingStream;
 using test::ListFolder;
 using test::ReadFileBytes;
 using test::ScopedEnv;
@@ -21,7 +18,7 @@ using test::ScopedWorkingFolder;
 using test::TempDir;
 using test::WriteFileBytes;
 
-// Every test runs with its own temporary folder (where scratch files go) and its own working folder.
+// Every test runs with its own temporary folder and its own working folder, so a stray file shows.
 std::string MakeFolder(const std::string& path) {
   std::filesystem::create_directory(path);
   return path;
@@ -65,17 +62,55 @@ TEST_F(ExtractArticleTest, ReplacesAnExistingTargetAndDecodesAnewEachTime) {
   EXPECT_EQ(ReadFileBytes(pages + "1.htm"), fixture.articles[1]);
 }
 
-TEST_F(ExtractArticleTest, EmptyAndShortEntriesGiveAnEmptyTargetWithoutException) {
+// What each kind of entry leaves in the target and what the result says about it.
+TEST_F(ExtractArticleTest, ReportsWhetherTheEntryWasEmptyDecodedCompletelyAndHowManyBytes) {
+  const std::string page = "<html><body>" + std::string(20000, 'a') + "</body></html>";
+  LzmaOptions markerOnly = fixture.lzma;
+  markerOnly.declareSize = false;
+  std::string cut = EncodeLzma(page, markerOnly);
+  cut.resize(cut.size() - 8);           // the end marker and the final bytes are gone
   fixture.rawArticles[4] = "";          // start equals end
   fixture.rawArticles[5] = "\x5D\0\0";  // fewer than 5 bytes
+  fixture.rawArticles[9] = cut;
   Database db = Open(fixture);
-  for (int n : {4, 5, 7 /* numbers without an article are empty entries */}) {
-    const std::string target = pages + std::to_string(n) + ".htm";
-    EXPECT_NO_THROW(db.ExtractArticle(n, target));
-    EXPECT_TRUE(FileExists(target));
-    EXPECT_EQ(ReadFileBytes(target), "");
+  const struct {
+    int number;
+    bool empty, complete;
+    std::int64_t bytes;  // -1: some, but fewer than the page
+  } cases[] = {
+      {2, false, true, static_cast<std::int64_t>(fixture.articles[2].size())},
+      {4, true, false, 0},
+      {5, false, false, 0},
+      {7, true, false, 0},  // a number without an article is an empty entry
+      {9, false, false, -1},
+  };
+  for (const auto& c : cases) {
+    const std::string target = pages + std::to_string(c.number) + ".htm";
+    ExtractResult result;
+    ASSERT_NO_THROW(result = db.ExtractArticle(c.number, target)) << c.number;
+    EXPECT_EQ(result.empty, c.empty) << c.number;
+    EXPECT_EQ(result.complete, c.complete) << c.number;
+    const std::string got = ReadFileBytes(target);
+    EXPECT_EQ(result.bytes, static_cast<std::int64_t>(got.size())) << c.number;
+    if (c.bytes >= 0) {
+      EXPECT_EQ(result.bytes, c.bytes) << c.number;
+    } else {
+      EXPECT_GT(got.size(), 0u);
+      EXPECT_LT(got.size(), page.size());
+      EXPECT_EQ(got, page.substr(0, got.size()));
+    }
   }
   EXPECT_EQ(ListFolder(tmp), "");
+}
+
+TEST_F(ExtractArticleTest, DecodesIntoAStreamAsIntoAFile) {
+  Database db = Open(fixture);
+  MemoryStream out;
+  out.Write("x", 1);  // the count is of this decode's bytes only
+  const ExtractResult result = db.ExtractArticle(1, out);
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(result.bytes, static_cast<std::int64_t>(fixture.articles[1].size()));
+  EXPECT_EQ(out.Bytes(), "x" + fixture.articles[1]);
 }
 
 TEST_F(ExtractArticleTest, AnEntryWhoseEndIsBelowItsStartIsEmpty) {
@@ -88,20 +123,6 @@ TEST_F(ExtractArticleTest, AnEntryWhoseEndIsBelowItsStartIsEmpty) {
   db.Open(root / "Orrindex.orx");
   db.ExtractArticle(1, pages + "1.htm");
   EXPECT_EQ(ReadFileBytes(pages + "1.htm"), "");
-}
-
-TEST_F(ExtractArticleTest, ACorruptEntryKeepsWhatWasDecoded) {
-  fixture.lzma.declareSize = false;
-  const std::string page = "<html><body>" + std::string(20000, 'a') + "</body></html>";
-  std::string stream = EncodeLzma(page, fixture.lzma);
-  stream.resize(stream.size() - 8);  // the end marker and the final bytes are gone
-  fixture.rawArticles[9] = stream;
-  Database db = Open(fixture);
-  EXPECT_NO_THROW(db.ExtractArticle(9, pages + "9.htm"));
-  const std::string got = ReadFileBytes(pages + "9.htm");
-  EXPECT_LT(got.size(), page.size());
-  EXPECT_EQ(got, page.substr(0, got.size()));
-  EXPECT_EQ(ListFolder(tmp), "");
 }
 
 TEST_F(ExtractArticleTest, NumbersOutsideTheTableAreReadLikeAnyOther) {
@@ -129,7 +150,7 @@ TEST_F(ExtractArticleTest, AReadOnlyWorkingFolderDoesNotStopExtraction) {
   EXPECT_EQ(ReadFileBytes(pages + "3.htm"), fixture.articles[3]);
 }
 
-TEST_F(ExtractArticleTest, ATargetThatCannotBeCreatedThrowsAndLeavesNoScratchFile) {
+TEST_F(ExtractArticleTest, ATargetThatCannotBeCreatedThrowsNamingIt) {
   Database db = Open(fixture);
   try {
     db.ExtractArticle(1, root / "missing/1.htm");
@@ -148,64 +169,24 @@ TEST_F(ExtractArticleTest, ATargetThatCannotBeCreatedThrowsAndLeavesNoScratchFil
   EXPECT_EQ(ListFolder(tmp), "");
 }
 
-TEST_F(ExtractArticleTest, AScratchFileThatCannotBeCreatedThrowsAndExtractsNothing) {
+// The entry is decoded from memory: a missing temporary folder is no obstacle.
+TEST_F(ExtractArticleTest, NeedsNoTemporaryFolder) {
   Database db = Open(fixture);
   ScopedEnv missingTmp("TMPDIR", root / "no-such-folder");
-  EXPECT_THROW(db.ExtractArticle(1, pages + "1.htm"), std::exception);
-  EXPECT_FALSE(FileExists(pages + "1.htm"));
-}
-
-TEST_F(ExtractArticleTest, ScratchFilesAreUniqueAndRemovedOnDestruction) {
-  {
-    ScratchFile a, b;
-    EXPECT_NE(a.Path(), b.Path());
-    EXPECT_EQ(a.Path().rfind(tmp + "/", 0), 0u) << a.Path();
-    a.Output().Write("abc", 3);
-    a.Close();
-    EXPECT_EQ(ReadFileBytes(a.Path()), "abc");
-  }
-  EXPECT_EQ(ListFolder(tmp), "");
+  EXPECT_TRUE(db.ExtractArticle(1, pages + "1.htm").complete);
+  EXPECT_EQ(ReadFileBytes(pages + "1.htm"), fixture.articles[1]);
 }
 
 TEST_F(ExtractArticleTest, TheDatabaseMustBeOpen) {
   Database db;
   EXPECT_THROW(db.ExtractArticle(1, pages + "1.htm"), std::logic_error);
-  EXPECT_FALSE(ExtractStyleSheet(db, pages));
-}
-
-TEST_F(ExtractArticleTest, ExtractStyleSheetDecodesEntryZeroOnce) {
-  Database db = Open(fixture);
-  EXPECT_TRUE(ExtractStyleSheet(db, pages));
-  EXPECT_EQ(ReadFileBytes(pages + "orrindex.css"), fixture.styleSheet);
-  EXPECT_EQ(ListFolder(tmp), "");
-}
-
-TEST_F(ExtractArticleTest, ExtractStyleSheetLeavesAnExistingFileAndReadsNothing) {
-  WriteFileBytes(pages + "orrindex.css", "kept");
-  auto stream = std::make_unique<CountingStream>(fixture.Bytes());
-  CountingStream& counter = *stream;
-  Database db(std::move(stream));
-  counter.reads = 0;
-  ScopedEnv missingTmp("TMPDIR", root / "no-such-folder");  // a scratch file would fail
-  EXPECT_TRUE(ExtractStyleSheet(db, pages));
-  EXPECT_EQ(counter.reads, 0);
-  EXPECT_EQ(ReadFileBytes(pages + "orrindex.css"), "kept");
-}
-
-TEST_F(ExtractArticleTest, ExtractStyleSheetSwallowsFailures) {
-  Database db = Open(fixture);
-  EXPECT_FALSE(ExtractStyleSheet(db, root / "no-such-folder/"));
-  // A folder named like the style sheet is no file: extraction is tried and fails.
-  std::filesystem::create_directory(pages + "orrindex.css");
-  EXPECT_FALSE(ExtractStyleSheet(db, pages));
-  EXPECT_EQ(ListFolder(tmp), "");
 }
 
 // Each header byte changed, in turn: opening and extracting never crash, hang or throw anything but
 // the reader's own errors.
 TEST_F(ExtractArticleTest, EveryHeaderByteChangedStillEndsCleanly) {
   const std::string good = fixture.Bytes();
-  for (std::size_t at = 220; at < 252; ++at) {
+  for (std::size_t at = kHeaderPosition; at < kTitlesPosition; ++at) {
     for (unsigned char value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
       std::string bytes = good;
       bytes[at] = static_cast<char>(value);

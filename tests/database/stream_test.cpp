@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar {
@@ -113,6 +114,29 @@ TEST(FileStream, FailuresNameTheFileAndTheReason) {
   }
   EXPECT_THROW(FileStream(dir.path(), OpenMode::ReadShared), FileError);
   EXPECT_THROW(FileStream(dir.path(), OpenMode::Create), FileError);
+}
+
+// A file system that runs out of room part-way: the write fails naming the file and the reason, and
+// what fit stays in the file.
+TEST(FileStream, AShortWriteIsAFailureNamingTheFileAndTheReason) {
+  TempDir dir;
+  const std::string path = dir / "page.htm";
+  const std::string bytes(100000, 'x');
+  FileStream file(path, OpenMode::Create);
+  {
+    test::ScopedFileSizeLimit limit(4096);
+    try {
+      file.Write(bytes.data(), bytes.size());
+      FAIL() << "a write past the limit succeeded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + path + "\". File too large");
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(path), bytes.substr(0, 4096));
+  // Within the limit nothing is refused.
+  FileStream small(dir / "small.htm", OpenMode::Create);
+  test::ScopedFileSizeLimit limit(4096);
+  EXPECT_EQ(small.Write(bytes.data(), 4096), 4096u);
 }
 
 TEST(FileStream, SharedReadersCoexist) {

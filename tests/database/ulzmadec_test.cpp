@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "database/database_writer.h"
 #include "database/decoder_memory.h"
 #include "tests/support/temp_dir.h"
-#include "tools/database_writer.h"
 
 namespace vellumar {
 namespace {
@@ -246,36 +246,6 @@ TEST(DecodeLzmaStream, ADeclaredSizeBelowTheDictionaryBoundsTheMemory) {
     EXPECT_EQ(out.Bytes(), kText);
     EXPECT_LT(DecoderMemoryUse().peak, std::size_t{1} << 20) << "lc " << o.lc;
   }
-}
-
-TEST(DecodeLzmaFile, DecodesFileToFileReplacingTheTarget) {
-  TempDir dir;
-  WriteFileBytes(dir / "in.lzma", EncodeLzma(kText));
-  WriteFileBytes(dir / "out.htm", std::string(10000, 'o'));
-  EXPECT_TRUE(DecodeLzmaFile(dir / "in.lzma", dir / "out.htm"));
-  EXPECT_EQ(ReadFileBytes(dir / "out.htm"), kText);
-}
-
-TEST(DecodeLzmaFile, AFailedDecodeLeavesTheTargetWithWhatWasDecoded) {
-  TempDir dir;
-  WriteFileBytes(dir / "in.lzma", "abc");
-  EXPECT_FALSE(DecodeLzmaFile(dir / "in.lzma", dir / "out.htm"));
-  EXPECT_EQ(ReadFileBytes(dir / "out.htm"), "");
-}
-
-TEST(DecodeLzmaFile, ClosesBothFilesOnEveryPathOut) {
-  TempDir dir;
-  WriteFileBytes(dir / "in.lzma", EncodeLzma(kText));
-  EXPECT_TRUE(DecodeLzmaFile(dir / "in.lzma", dir / "out.htm"));
-  EXPECT_FALSE(DecodeLzmaFile(dir / "out.htm", dir / "out2.htm"));
-  // A target that cannot be created throws, and the source is released all the same.
-  EXPECT_THROW(DecodeLzmaFile(dir / "in.lzma", dir / "missing/out.htm"), FileError);
-  EXPECT_THROW(DecodeLzmaFile(dir / "missing.lzma", dir / "out3.htm"), FileError);
-  EXPECT_FALSE(FileExists(dir / "out3.htm"));  // the source is opened first
-  // Exclusive opens succeed only when no handle is left open.
-  FileStream(dir / "in.lzma", OpenMode::ReadExclusive);
-  FileStream(dir / "out.htm", OpenMode::ReadExclusive);
-  FileStream(dir / "out2.htm", OpenMode::ReadExclusive);
 }
 
 }  // namespace

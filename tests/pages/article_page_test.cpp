@@ -12,6 +12,7 @@
 #include "pages/text_rules.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar {
@@ -187,6 +188,49 @@ TEST_F(ArticlePageTest, RefusedNavigationPassesOnAfterThePageIsWritten) {
   EXPECT_THROW(ShowArticle(context, "1.htm"), std::runtime_error);
   EXPECT_EQ(context.CurrentPage, "1.htm");
   EXPECT_EQ(ReadFileBytes(context.PageFolder + "1.htm"), Html(1));
+}
+
+// What page production reports: the decode's verdict and the image files, from one decode.
+TEST_F(ArticlePageTest, ProduceArticlePageReportsTheDecodeAndTheImages) {
+  const struct {
+    const char* name;
+    bool written, complete, empty;
+    std::vector<std::string> images;
+  } cases[] = {
+      {"2.htm", true, true, false, {"1.jpg", "2.jpg"}},
+      {"1.htm", true, true, false, {}},
+      {"8.htm", true, false, true, {}},
+      {"9.htm", true, false, false, {}},
+      {"5/1.htm", false, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    const ArticlePage page = ProduceArticlePage(context, c.name);
+    EXPECT_EQ(page.written, c.written) << c.name;
+    EXPECT_EQ(page.article.complete, c.complete) << c.name;
+    EXPECT_EQ(page.article.empty, c.empty) << c.name;
+    std::vector<std::string> expected;
+    for (const std::string& image : c.images) expected.push_back(context.PageFolder + image);
+    EXPECT_EQ(page.images, expected) << c.name;
+    if (c.written) {
+      EXPECT_EQ(page.article.bytes,
+                static_cast<std::int64_t>(ReadFileBytes(context.PageFolder + c.name).size()))
+          << c.name;
+    }
+  }
+  ExpectNothingOutsideThePageFolder();
+}
+
+// A disk that fills up inside the page: the failure is swallowed like any other, the page is shown
+// with what fit, and no image is written for a page that was cut short.
+TEST_F(ArticlePageTest, AFullDiskIsSwallowedAndStillNavigates) {
+  {
+    test::ScopedFileSizeLimit limit(20);
+    EXPECT_NO_THROW(ShowArticle(context, "2.htm"));
+  }
+  EXPECT_EQ(FolderNames(context.PageFolder), std::set<std::string>{"2.htm"});
+  EXPECT_EQ(ReadFileBytes(context.PageFolder + "2.htm"), ArticleFixture().articles[2].substr(0, 20));
+  EXPECT_EQ(context.CurrentPage, "2.htm");
+  EXPECT_EQ(web.navigations.back(), context.PageFolder + "2.htm");
 }
 
 }  // namespace

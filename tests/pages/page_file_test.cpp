@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include "database/stream.h"
+#include "pages/html_escape.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar {
@@ -65,6 +67,23 @@ TEST(WritePageFile, LockedFileIsNotTouched) {
   FileStream holder(dir / "help.html", OpenMode::ReadExclusive);
   EXPECT_THROW(WritePageFile(dir / "help.html", "new"), FileError);
   EXPECT_EQ(ReadFileBytes(dir / "help.html"), "old");
+}
+
+TEST(EscapeHtml, EscapesTheFiveMarkupBytesOnly) {
+  EXPECT_EQ(EscapeHtml("a&b<c>d\"e'f \xE9\r"), "a&amp;b&lt;c&gt;d&quot;e&#39;f \xE9\r");
+  EXPECT_EQ(EscapeHtml(""), "");
+}
+
+// A full disk part-way through a page: the failure names the file and the system's reason.
+TEST(WritePageFile, AShortWriteFailsNamingTheFile) {
+  TempDir dir;
+  test::ScopedFileSizeLimit limit(1000);
+  try {
+    WritePageFile(dir / "search.html", std::string(5000, 'x'));
+    FAIL() << "a page longer than the room left was written";
+  } catch (const FileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write file \"" + (dir / "search.html") + "\". File too large");
+  }
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 #include <set>
 
 #include "database/stream.h"
+#include "tests/support/counting_stream.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
 
 namespace fs = std::filesystem;
+using test::CountingStream;
 using test::FolderNames;
+using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
@@ -64,6 +69,54 @@ TEST(ClearPageFolder, MissingFolderOrAFileInItsPlaceDoesNothing) {
   EXPECT_NO_THROW(ClearPageFolder(dir / "missing/", true));
   EXPECT_NO_THROW(ClearPageFolder(dir / "file/", false));
   EXPECT_EQ(FolderNames(dir.path()), (std::set<std::string>{"file"}));
+}
+
+class ExtractStyleSheetTest : public ::testing::Test {
+ protected:
+  Database Open(const test::Fixture& f) {
+    WriteFileBytes(root / "Orrindex.orx", f.Bytes());
+    Database db;
+    db.Open(root / "Orrindex.orx");
+    return db;
+  }
+
+  TempDir root;
+  std::string pages = root.path();
+  test::Fixture fixture = test::SmallEncyclopedia();
+};
+
+TEST_F(ExtractStyleSheetTest, ADatabaseThatIsNotOpenIsAFailure) {
+  Database db;
+  EXPECT_FALSE(ExtractStyleSheet(db, pages));
+}
+
+TEST_F(ExtractStyleSheetTest, DecodesEntryZeroOnce) {
+  Database db = Open(fixture);
+  EXPECT_TRUE(ExtractStyleSheet(db, pages));
+  EXPECT_EQ(ReadFileBytes(pages + "orrindex.css"), fixture.styleSheet);
+}
+
+TEST_F(ExtractStyleSheetTest, LeavesAnExistingFileAndReadsNothing) {
+  WriteFileBytes(pages + "orrindex.css", "kept");
+  auto stream = std::make_unique<CountingStream>(fixture.Bytes());
+  CountingStream& counter = *stream;
+  Database db(std::move(stream));
+  counter.reads = 0;
+  EXPECT_TRUE(ExtractStyleSheet(db, pages));
+  EXPECT_EQ(counter.reads, 0);
+  EXPECT_EQ(ReadFileBytes(pages + "orrindex.css"), "kept");
+}
+
+TEST_F(ExtractStyleSheetTest, SwallowsFailures) {
+  Database db = Open(fixture);
+  EXPECT_FALSE(ExtractStyleSheet(db, root / "no-such-folder/"));
+  // A folder named like the style sheet is no file: extraction is tried and fails.
+  std::filesystem::create_directory(pages + "orrindex.css");
+  EXPECT_FALSE(ExtractStyleSheet(db, pages));
+  std::filesystem::remove(pages + "orrindex.css");
+  // A disk that fills up part-way through the style sheet is one more failure it swallows.
+  test::ScopedFileSizeLimit limit(10);
+  EXPECT_FALSE(ExtractStyleSheet(db, pages));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The reader against the damaged-database set. Every fixture is opened the way start-up opens the
 // database, then every page, image and search is asked for; each must end in the outcome the reader
-// fixes for it, with files written only into the page folder and no scratch file left behind.
+// fixes for it, with files written only into the page folder and nothing in the temporary folder.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -14,6 +14,7 @@
 #include "app/shell/reader.h"
 #include "database/decoder_memory.h"
 #include "database/stream.h"
+#include "pages/text_rules.h"
 #include "search/search_page.h"
 #include "search/string_list.h"
 #include "tests/reliability/damaged_set.h"
@@ -39,7 +40,8 @@ std::string MakeFolders(const TempDir& root) {
 }
 
 // One run of the reader over a database file: the executable's folder holds the file and the page
-// folder, scratch files go to a private temporary folder, and the working folder is empty.
+// folder, a private temporary folder (which must stay empty: decoding needs no scratch file), and an empty
+// working folder.
 class ReaderSession {
  public:
   explicit ReaderSession(const std::string& bytes) {
@@ -68,7 +70,7 @@ class ReaderSession {
     }
     if (!FileExists(reader.PageFolder() + "search.html")) return Search::NoMatch;
     std::vector<SearchHit> found;
-    EXPECT_TRUE(LookUpKeyword(reader.database(), reader.lists(), keyword, found));
+    EXPECT_TRUE(LookUpKeyword(reader.database(), reader.lists(), LowerCase(keyword), found));
     if (hits) *hits = found;
     return Search::Results;
   }
@@ -89,7 +91,7 @@ class ReaderSession {
   void ExpectClean(const std::string& label) const {
     EXPECT_EQ(ListFolder(root_ / "app"), "HTML Orrindex.orx") << label;
     EXPECT_EQ(ListFolder(root_ / "cwd"), "") << label << ": written into the working folder";
-    EXPECT_EQ(ListFolder(root_ / "tmp"), "") << label << ": scratch file left behind";
+    EXPECT_EQ(ListFolder(root_ / "tmp"), "") << label << ": a file was left in the temporary folder";
     for (const auto& e : fs::directory_iterator(reader.PageFolder()))
       EXPECT_TRUE(e.is_regular_file()) << label << ": " << e.path();
   }
@@ -162,9 +164,9 @@ TEST(Truncated, InsideTheHeaderTheMissingBytesAreZero) {
   ReaderSession s(intact.substr(0, 230));  // bad-cut-in-header
   ASSERT_TRUE(s.opened);
   const Header& h = s.reader.database().header();
-  EXPECT_EQ(h.KeywordCount, GetU32(intact, 220));
-  EXPECT_EQ(h.ArticleCount, GetU32(intact, 224));
-  EXPECT_EQ(h.ImageCount, GetU32(intact, 228) & 0xFFFF);
+  EXPECT_EQ(h.KeywordCount, GetU32(intact, HeaderValuePosition(HeaderValue::KeywordCount)));
+  EXPECT_EQ(h.ArticleCount, GetU32(intact, HeaderValuePosition(HeaderValue::ArticleCount)));
+  EXPECT_EQ(h.ImageCount, GetU32(intact, HeaderValuePosition(HeaderValue::ImageCount)) & 0xFFFF);
   EXPECT_EQ(h.PostingsSize + h.ArticleDataSize + h.HeaderValue6 + h.TitlesSize + h.KeywordsSize, 0u);
   EXPECT_EQ(s.Show("1.htm"), "") << "the entry lies past the end: empty page";
   EXPECT_EQ(ReadFileBytes(s.reader.PageFolder() + "orrindex.css"), "");
@@ -185,7 +187,9 @@ TEST_P(HeaderByteFlipped, EndsCleanly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryHeaderByte, HeaderByteFlipped, ::testing::Range(220, 252));
+INSTANTIATE_TEST_SUITE_P(EveryHeaderByte, HeaderByteFlipped,
+                         ::testing::Range(static_cast<int>(kHeaderPosition),
+                                          static_cast<int>(kTitlesPosition)));
 
 // --- Named fixtures, each with the outcome it must give ---
 
@@ -225,11 +229,11 @@ void ExpectPage(ReaderSession& s, const std::string& name, const std::string& ex
 
 // Offsets are relative to the table's data block; entry n's elements sit at table + 4n, table + 4n + 4.
 void PutEntry(std::string& bytes, std::uint32_t table, int n, std::uint32_t start, std::uint32_t end) {
-  PutU32(bytes, table + 4 * static_cast<std::uint32_t>(n), start);
-  PutU32(bytes, table + 4 * static_cast<std::uint32_t>(n) + 4, end);
+  PutU32(bytes, table + kTableElementSize * static_cast<std::uint32_t>(n), start);
+  PutU32(bytes, table + kTableElementSize * (static_cast<std::uint32_t>(n) + 1), end);
 }
 std::uint32_t Element(const std::string& bytes, std::uint32_t table, int n) {
-  return GetU32(bytes, table + 4 * static_cast<std::uint32_t>(n));
+  return GetU32(bytes, table + kTableElementSize * static_cast<std::uint32_t>(n));
 }
 
 const LzmaOptions kWide = [] {
@@ -358,7 +362,11 @@ std::vector<DamageCase> DamageCases() {
        [](ReaderSession& s) { EXPECT_EQ(s.Find("alpha"), ReaderSession::Search::IndexError); }},
       // Header values.
       {"bad-header-titles-2gib",
-       [] { return Patched([](std::string& b, const Layout&) { PutU32(b, 220 + 24, 0x7FFFFFFF); }); },
+       [] {
+         return Patched([](std::string& b, const Layout&) {
+           PutU32(b, HeaderValuePosition(HeaderValue::TitlesSize), 0x7FFFFFFF);
+         });
+       },
        [](ReaderSession& s) {
          // The titles read stops at the end of the file; the keywords block lies at a negative position.
          EXPECT_EQ(s.Find("alpha"), ReaderSession::Search::NoMatch);
@@ -368,8 +376,8 @@ std::vector<DamageCase> DamageCases() {
        [] {
          return Patched([](std::string& b, const Layout& l) {
            // Titles + keywords sizes wrap to the intact sum: every derived position stays where it was.
-           PutU32(b, 220 + 24, l.titlesSize + 0x80000000u);
-           PutU32(b, 220 + 28, l.keywordsSize + 0x80000000u);
+           PutU32(b, HeaderValuePosition(HeaderValue::TitlesSize), l.titlesSize + 0x80000000u);
+           PutU32(b, HeaderValuePosition(HeaderValue::KeywordsSize), l.keywordsSize + 0x80000000u);
          });
        },
        [](ReaderSession& s) {
@@ -377,7 +385,11 @@ std::vector<DamageCase> DamageCases() {
          ExpectPage(s, "2.htm", IntactArticle(2));
        }},
       {"bad-header-count-wraps",
-       [] { return Patched([](std::string& b, const Layout&) { PutU32(b, 220 + 4, 0xFFFFFFFFu); }); },
+       [] {
+         return Patched([](std::string& b, const Layout&) {
+           PutU32(b, HeaderValuePosition(HeaderValue::ArticleCount), 0xFFFFFFFFu);
+         });
+       },
        [](ReaderSession& s) {
          // 4 x (count + 1) wraps to 0: the image table starts where the article table does.
          EXPECT_EQ(s.reader.database().positions().ImageIndexOffset,
@@ -386,7 +398,8 @@ std::vector<DamageCase> DamageCases() {
       {"bad-header-all-ff",
        [] {
          return Patched([](std::string& b, const Layout&) {
-           for (int i = 0; i < 8; ++i) PutU32(b, 220 + 4 * static_cast<std::size_t>(i), 0xFFFFFFFFu);
+           for (std::uint32_t i = 0; i < kHeaderValueCount; ++i)
+             PutU32(b, HeaderValuePosition(static_cast<HeaderValue>(i)), 0xFFFFFFFFu);
          });
        },
        [](ReaderSession& s) {

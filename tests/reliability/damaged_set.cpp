@@ -1,11 +1,12 @@
 #include "tests/reliability/damaged_set.h"
 
+#include <memory>
+
+#include "database/database.h"
 #include "tests/support/fixtures.h"
 
 namespace vellumar::test {
 namespace {
-
-constexpr std::uint32_t kHeader = 220;
 
 Fixture IntactFixture() {
   Fixture f = SmallEncyclopedia();
@@ -28,27 +29,19 @@ std::string IntactArticle(int n) {
 }
 
 Layout LayoutOf(const std::string& bytes) {
+  const Database db(std::make_unique<MemoryStream>(bytes));
+  const BlockPositions& p = db.positions();
   Layout l;
-  const std::uint32_t keywordCount = GetU32(bytes, kHeader), articleCount = GetU32(bytes, kHeader + 4),
-                      imageCount = GetU32(bytes, kHeader + 8), postingsSize = GetU32(bytes, kHeader + 12),
-                      articleDataSize = GetU32(bytes, kHeader + 16);
-  l.titlesSize = GetU32(bytes, kHeader + 24);
-  l.keywordsSize = GetU32(bytes, kHeader + 28);
-  l.postingsOffset = 252 + l.titlesSize + l.keywordsSize;
-  l.postingIndexOffset = l.postingsOffset + postingsSize;
-  l.articleIndexOffset = l.postingIndexOffset + 4 * (keywordCount + 1);
-  l.imageIndexOffset = l.articleIndexOffset + 4 * (articleCount + 1);
-  l.articleDataOffset = l.imageIndexOffset + 4 * (imageCount + 1);
-  l.imageDataOffset = l.articleDataOffset + articleDataSize;
+  l.titlesSize = db.header().TitlesSize;
+  l.keywordsSize = db.header().KeywordsSize;
+  l.postingsOffset = p.PostingsOffset;
+  l.postingIndexOffset = p.PostingIndexOffset;
+  l.articleIndexOffset = p.ArticleIndexOffset;
+  l.imageIndexOffset = p.ImageIndexOffset;
+  l.articleDataOffset = p.ArticleDataOffset;
+  l.imageDataOffset = p.ImageDataOffset;
   l.fileSize = bytes.size();
   return l;
-}
-
-std::uint32_t Layout::ArticleStart(int n, const std::string& bytes) const {
-  return articleDataOffset + GetU32(bytes, articleIndexOffset + 4 * static_cast<std::uint32_t>(n));
-}
-std::uint32_t Layout::ArticleEnd(int n, const std::string& bytes) const {
-  return articleDataOffset + GetU32(bytes, articleIndexOffset + 4 * static_cast<std::uint32_t>(n) + 4);
 }
 
 }  // namespace vellumar::test

@@ -6,19 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/database_writer.h"
+#include "database/database_writer.h"
 
 namespace vellumar::test {
 
-// Where the intact file's parts lie, so damage can be aimed.
+// Where the intact file's parts lie (as the reader derives them), so damage can be aimed.
 struct Layout {
   std::uint32_t titlesSize = 0, keywordsSize = 0;
   std::uint32_t postingsOffset = 0, postingIndexOffset = 0, articleIndexOffset = 0, imageIndexOffset = 0,
                 articleDataOffset = 0, imageDataOffset = 0;
   std::size_t fileSize = 0;
-  // Article n's entry and image n's entry, absolute.
-  std::uint32_t ArticleStart(int n, const std::string& bytes) const;
-  std::uint32_t ArticleEnd(int n, const std::string& bytes) const;
 };
 
 // Articles 0 (style sheet) to 3, images 1 to 3, keywords alpha, greek, letter, empty. Image 3 is the

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "database/database_writer.h"
 #include "database/decoder_memory.h"
 #include "database/stream.h"
 #include "database/ulzmadec.h"
-#include "tools/database_writer.h"
 
 namespace vellumar {
 namespace {

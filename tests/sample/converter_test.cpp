@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "database/database_writer.h"
 #include "sample/foldoc.h"
 #include "sample/sample_images.h"
-#include "tools/database_writer.h"
 
 namespace vellumar::sample {
 namespace {

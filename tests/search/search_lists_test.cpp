@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "tests/search/search_test_support.h"
-#include "tools/database_writer.h"
+#include "database/database_writer.h"
+#include "tests/support/counting_stream.h"
+#include "tests/support/fixtures.h"
 
 namespace vellumar {
 namespace {
@@ -113,7 +114,7 @@ TEST(LoadSearchLists, OneEmptyListLoadsAndAppendsBoth) {
 
 TEST(LoadSearchLists, TruncatedDatabaseLosesTheMissingTail) {
   const std::string full = BuildDatabase(TwoBlocks("`Alpha`Beta", "``cat`dog"));
-  const std::size_t keywordsAt = 252 + 11;
+  const std::size_t keywordsAt = kTitlesPosition + 11;
   {
     // Cut inside the keywords block: "``ca" is what is left of it.
     Database db = test::InMemory(full.substr(0, keywordsAt + 4));
@@ -124,7 +125,7 @@ TEST(LoadSearchLists, TruncatedDatabaseLosesTheMissingTail) {
   }
   {
     // Cut inside the titles block: the keywords block is absent altogether.
-    Database db = test::InMemory(full.substr(0, 252 + 4));
+    Database db = test::InMemory(full.substr(0, kTitlesPosition + 4));
     SearchLists lists;
     LoadSearchLists(db, lists);
     EXPECT_EQ(Items(lists.Titles), (Strings{"", "Alp"}));
@@ -136,13 +137,13 @@ TEST(LoadSearchLists, HugeTitlesSizeIsCappedAtTheFile) {
   // A damaged header that claims 4 GB of titles: the read stops at the end of the file and the
   // keywords position wraps around 2^32 to 251.
   std::string bytes = BuildDatabase(TwoBlocks("`A", "`k"));
-  PutU32(bytes, 244, 0xFFFFFFFFu);
-  PutU32(bytes, 248, 3);
+  PutU32(bytes, HeaderValuePosition(HeaderValue::TitlesSize), 0xFFFFFFFFu);
+  PutU32(bytes, HeaderValuePosition(HeaderValue::KeywordsSize), 3);
   Database db = test::InMemory(bytes);
   SearchLists lists;
   LoadSearchLists(db, lists);
-  EXPECT_EQ(Joined(lists.Titles), bytes.substr(252));
-  EXPECT_EQ(Joined(lists.Keywords), bytes.substr(251, 3));
+  EXPECT_EQ(Joined(lists.Titles), bytes.substr(kTitlesPosition));
+  EXPECT_EQ(Joined(lists.Keywords), bytes.substr(kTitlesPosition - 1, 3));
 }
 
 }  // namespace

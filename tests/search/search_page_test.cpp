@@ -4,8 +4,9 @@
 
 #include <numeric>
 
+#include "database/database_writer.h"
 #include "database/stream.h"
-#include "tests/search/search_test_support.h"
+#include "tests/support/counting_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_browser.h"
 #include "tests/support/temp_dir.h"
@@ -55,9 +56,7 @@ struct Loaded : Reader {
 
 // Position of posting-index element k in a built file.
 std::size_t PostingIndexAt(const DatabaseContent& c, std::size_t k) {
-  std::size_t postings = 0;
-  for (const auto& entry : c.postings) postings += 2 * entry.size();
-  return 252 + c.titlesBlock.size() + c.keywordsBlock.size() + postings + 4 * k;
+  return test::InMemory(BuildDatabase(c)).positions().PostingIndexOffset + kTableElementSize * k;
 }
 
 TEST(ShowSearchPage, WritesTheFormWhenMissingAndShowsIt) {
@@ -299,7 +298,7 @@ TEST(LookUpKeyword, RangePastTheEndOfTheFileGivesThePostingsThere) {
   c.keywordsBlock = "``w";
   c.postings = {{7}};
   std::string bytes = BuildDatabase(c);
-  const std::uint32_t postingsOffset = 252 + 5 + 3;
+  const std::uint32_t postingsOffset = test::InMemory(bytes).positions().PostingsOffset;
   const auto toEnd = static_cast<std::uint32_t>(bytes.size()) - postingsOffset;
   PutU32(bytes, PostingIndexAt(c, 0), toEnd - 2);
   PutU32(bytes, PostingIndexAt(c, 1), toEnd + 8);
@@ -307,15 +306,10 @@ TEST(LookUpKeyword, RangePastTheEndOfTheFileGivesThePostingsThere) {
   SearchLists lists;
   LoadSearchLists(db, lists);
   std::vector<SearchHit> hits;
-  ASSERT_TRUE(LookUpKeyword(db, lists, "W", hits));
+  ASSERT_TRUE(LookUpKeyword(db, lists, "w", hits));
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].number, 0u);
   EXPECT_EQ(hits[0].title, "Zero");
-}
-
-TEST(EscapeHtml, EscapesTheFiveMarkupBytesOnly) {
-  EXPECT_EQ(EscapeHtml("a&b<c>d\"e'f \xE9\r"), "a&amp;b&lt;c&gt;d&quot;e&#39;f \xE9\r");
-  EXPECT_EQ(EscapeHtml(""), "");
 }
 
 }  // namespace

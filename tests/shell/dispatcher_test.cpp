@@ -113,18 +113,6 @@ TEST(Dispatcher, FileUrlsOfAFolderWithABlankRoundTrip) {
   EXPECT_EQ(rig.reader.CurrentPage(), "1.htm");
 }
 
-TEST(LocalPathFromUrl, DecodesFileUrlsAndLeavesOtherAddresses) {
-  EXPECT_EQ(LocalPathFromUrl("file:///a/b%20c/1.htm"), "/a/b c/1.htm");
-  EXPECT_EQ(LocalPathFromUrl("file:///a/%E2%82%AC.htm"), "/a/\xE2\x82\xAC.htm");
-  EXPECT_EQ(LocalPathFromUrl("file:///a/100%.htm"), "/a/100%.htm");  // not an escape: kept
-  EXPECT_EQ(LocalPathFromUrl("file:///a/x%2"), "/a/x%2");
-  EXPECT_EQ(LocalPathFromUrl("file:///a/command_find?search_keyword=a%20b"),
-            "/a/command_find?search_keyword=a%20b");
-  EXPECT_EQ(LocalPathFromUrl("http://host/a%20b.htm"), "http://host/a%20b.htm");
-  EXPECT_EQ(LocalPathFromUrl("C:\\Reader\\HTML\\1.htm"), "C:\\Reader\\HTML\\1.htm");
-  EXPECT_EQ(LocalPathFromUrl(""), "");
-}
-
 // --- Search submissions ----------------------------------------------------------------------
 
 DocumentForms Forms(std::vector<std::vector<FormControl>> forms) {

@@ -19,22 +19,16 @@ DatabaseContent Fixture::Content() const {
     for (const auto& [n, bytes] : images) c.images[static_cast<std::size_t>(n)] = bytes;
   }
 
-  // Title item 0 belongs to no article; item v + 1 is article v's title.
-  c.titlesBlock = "";
-  for (int v = 0; v <= lastArticle; ++v) {
-    c.titlesBlock += '`';
-    auto it = titles.find(v);
-    if (it != titles.end()) c.titlesBlock += it->second;
-  }
-  // Keyword items 0 and 1 own no posting entry; item k + 2 is posting entry k's keyword.
-  c.keywordsBlock = "``";
-  bool first = true;
+  std::vector<std::string> titleOfArticle(static_cast<std::size_t>(lastArticle) + 1);
+  for (const auto& [v, title] : titles)
+    if (v <= lastArticle) titleOfArticle[static_cast<std::size_t>(v)] = title;
+  c.titlesBlock = TitlesBlock("", titleOfArticle);
+  std::vector<std::string> words;
   for (const auto& [word, postings] : keywords) {
-    if (!first) c.keywordsBlock += '`';
-    first = false;
-    c.keywordsBlock += word;
+    words.push_back(word);
     c.postings.push_back(postings);
   }
+  c.keywordsBlock = KeywordsBlock("", "", words);
   return c;
 }
 

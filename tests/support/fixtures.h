@@ -2,10 +2,12 @@
 // Small fixture databases, built by the project's own writer in test set-up.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "tools/database_writer.h"
+#include "database/database.h"
+#include "database/database_writer.h"
 
 namespace vellumar::test {
 
@@ -26,6 +28,11 @@ struct Fixture {
 // A small encyclopedia: style sheet, articles 1..3 (article 2 names images 1 and 2), the two index
 // articles 2537 and 2670, titles for all of them and a few keywords.
 Fixture SmallEncyclopedia();
+
+// A database over a file's bytes in memory, without touching the disk.
+inline Database InMemory(std::string bytes) {
+  return Database(std::make_unique<MemoryStream>(std::move(bytes)));
+}
 
 // A JPEG-looking byte string that is different for every n.
 std::string FakeJpeg(int n);

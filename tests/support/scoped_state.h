@@ -1,5 +1,8 @@
 #pragma once
-// Process state a test changes for its own duration: an environment variable, the working folder.
+// Process state a test changes for its own duration: an environment variable, the working folder,
+// the largest file the process may write.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +52,29 @@ class ScopedWorkingFolder {
 
  private:
   std::filesystem::path old_;
+};
+
+// Files this process writes cannot grow past `bytes` (RLIMIT_FSIZE), and a write past it fails with
+// EFBIG instead of raising SIGXFSZ: the file system "runs out of room" for one scope.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
 };
 
 // The names in `folder`, sorted.

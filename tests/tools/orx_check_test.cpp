@@ -65,7 +65,9 @@ TEST(OrxCheck, EachKindOfDamageIsReportedOnItsOwnLine) {
         "image offset table: bytes 336 to 356 run past the end of the file (320 bytes reachable)"}},
       {"article entry pointing past the file",
        {},
-       [](Packed& p) { PutU32(p.bytes, 312 + 8, 0x7FFFFF00); },
+       [](Packed& p) {
+         PutU32(p.bytes, test::InMemory(p.bytes).positions().ArticleIndexOffset + 8, 0x7FFFFF00);
+       },
        {"article 1: bytes", "lie outside the file"}},
       {"header shorter than 252 bytes",
        {},
@@ -73,7 +75,7 @@ TEST(OrxCheck, EachKindOfDamageIsReportedOnItsOwnLine) {
        {"header: the file has 240 bytes and ends inside the header (bytes 220 to 251)"}},
       {"sums wrap past 2^32",
        {},
-       [](Packed& p) { PutU32(p.bytes, 244, 0xFFFFFFF0); },
+       [](Packed& p) { PutU32(p.bytes, HeaderValuePosition(HeaderValue::TitlesSize), 0xFFFFFFF0); },
        {"header: the values sum past 2^32: PostingsOffset is 4294967549, which wraps to 253",
         "titles block: bytes 252 to 4294967532 run past the end of the file"}},
   };
@@ -96,7 +98,8 @@ TEST(OrxCheck, HeaderClaimingHugeTablesIsReportedOnceAndReturnsPromptly) {
   const std::uint32_t hostile[] = {0xFFFFFFFF, 0xFFFFFFF0, 0x40000000, 0x7FFFFFFF};
   for (std::uint32_t value : hostile) {
     Packed p;
-    for (std::size_t at : {220u, 224u, 228u}) PutU32(p.bytes, at, value);  // all three tables
+    for (HeaderValue count : {HeaderValue::KeywordCount, HeaderValue::ArticleCount, HeaderValue::ImageCount})
+      PutU32(p.bytes, HeaderValuePosition(count), value);  // all three tables
     p.Rewrite();
     const auto begin = std::chrono::steady_clock::now();
     const OrxResult r = Orx({"check", p.db});
@@ -112,7 +115,7 @@ TEST(OrxCheck, EveryHeaderByteFlippedEndsCleanly) {
   Packed p;
   const std::string original = p.bytes;
   const auto begin = std::chrono::steady_clock::now();
-  for (std::size_t at = 220; at < 252; ++at) {
+  for (std::size_t at = kHeaderPosition; at < kTitlesPosition; ++at) {
     for (unsigned char value : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
       p.bytes = original;
       p.bytes[at] = static_cast<char>(value);

@@ -50,7 +50,8 @@ TEST(OrxPack, InfoShowsTheCountsAndSizesOfThePackedSource) {
 
 std::string HeaderOnly(std::size_t size, const std::vector<std::uint32_t>& values) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < values.size(); ++i) PutU32(bytes, 220 + 4 * i, values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    PutU32(bytes, HeaderValuePosition(static_cast<HeaderValue>(i)), values[i]);
   return bytes;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // Running `orx` in-process and building pack source folders for the tool's tests.
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "database/database_writer.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
-#include "tools/database_writer.h"
 #include "tools/orx_commands.h"
 
 namespace vellumar::test {
@@ -57,15 +59,9 @@ inline std::string StandardSource(const std::string& root) {
   return root;
 }
 
-// The stored bytes of article entry n of a database built by the writer.
-inline std::string StoredArticle(const std::string& db, std::uint32_t n) {
-  const std::uint32_t titles = GetU32(db, 244), keywords = GetU32(db, 248), postings = GetU32(db, 232);
-  const std::uint32_t keywordCount = GetU32(db, 220), articleCount = GetU32(db, 224),
-                      imageCount = GetU32(db, 228);
-  const std::uint32_t articleTable = 252 + titles + keywords + postings + 4 * (keywordCount + 1);
-  const std::uint32_t articleData = articleTable + 4 * (articleCount + 1) + 4 * (imageCount + 1);
-  const std::uint32_t start = GetU32(db, articleTable + 4 * n), end = GetU32(db, articleTable + 4 * n + 4);
-  return db.substr(articleData + start, end - start);
+// The stored bytes of article entry n of a database file's bytes.
+inline std::string StoredArticle(const std::string& db, std::int32_t n) {
+  return InMemory(db).ArticleEntry(n);
 }
 
 }  // namespace vellumar::test

@@ -1,11 +1,13 @@
 #pragma once
-// Builds database files: the writer behind `orx pack` and the fixtures of the tests. It writes any
-// stored bytes it is given, so damaged entries are made by handing it damaged bytes or by patching
-// the result.
+// Builds database files (the layout of database/format.h): the writer behind `orx pack`, the sample
+// and the fixtures of the tests. It writes any stored bytes it is given, so damaged entries are made
+// by handing it damaged bytes or by patching the result with PutU32.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "database/format.h"
 
 namespace vellumar {
 
@@ -26,21 +28,24 @@ struct LzmaOptions {
 std::string EncodeLzma(std::string_view data, const LzmaOptions& options = {});
 
 struct DatabaseContent {
-  std::string titlesBlock;                           // items separated by 0x60
-  std::string keywordsBlock;                         // items separated by 0x60
+  std::string titlesBlock;                           // items separated by kItemSeparator
+  std::string keywordsBlock;                         // items separated by kItemSeparator
   std::vector<std::vector<std::uint16_t>> postings;  // posting entry k: article numbers
   std::vector<std::string> articles;                 // stored bytes of each article entry (LZMA streams)
   std::vector<std::string> images;                   // stored bytes of each image entry
   std::uint32_t headerValue6 = 0;
-  std::string preamble;  // bytes 0..219 (padded or cut to 220)
+  std::string preamble;  // bytes before the header (padded or cut to its size)
 };
+
+// A titles block: item 0, which belongs to no article, then one item per article number from 0 on.
+std::string TitlesBlock(std::string_view item0, const std::vector<std::string>& titleOfArticle);
+// A keywords block: items 0 and 1, which own no posting entry, then the keyword of each posting
+// entry in order.
+std::string KeywordsBlock(std::string_view item0, std::string_view item1,
+                          const std::vector<std::string>& keywords);
 
 // The whole file as bytes: preamble, header, titles, keywords, postings, posting index, article
 // table, image table, article data, image data.
 std::string BuildDatabase(const DatabaseContent& content);
-
-// Little helpers for tests that patch a built file.
-void PutU32(std::string& bytes, std::size_t position, std::uint32_t value);
-std::uint32_t GetU32(std::string_view bytes, std::size_t position);
 
 }  // namespace vellumar

@@ -1,4 +1,4 @@
-#include "tools/database_writer.h"
+#include "database/database_writer.h"
 
 #include <LzmaEnc.h>
 
@@ -12,21 +12,28 @@ void* SdkAlloc(void*, size_t size) { return size == 0 ? nullptr : std::malloc(si
 void SdkFree(void*, void* address) { std::free(address); }
 ISzAlloc g_alloc = {SdkAlloc, SdkFree};
 
-void AppendU32(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
 
-void PutU32(std::string& bytes, std::size_t position, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.at(position + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
+std::string TitlesBlock(std::string_view item0, const std::vector<std::string>& titleOfArticle) {
+  std::string block(item0);
+  for (const std::string& title : titleOfArticle) {
+    block += kItemSeparator;
+    block += title;
+  }
+  return block;
 }
 
-std::uint32_t GetU32(std::string_view bytes, std::size_t position) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(position + i))) << (8 * i);
-  return value;
+std::string KeywordsBlock(std::string_view item0, std::string_view item1,
+                          const std::vector<std::string>& keywords) {
+  std::string block(item0);
+  block += kItemSeparator;
+  block += item1;
+  block += kItemSeparator;
+  for (std::size_t k = 0; k < keywords.size(); ++k) {
+    if (k > 0) block += kItemSeparator;
+    block += keywords[k];
+  }
+  return block;
 }
 
 std::string EncodeLzma(std::string_view data, const LzmaOptions& options) {
@@ -54,22 +61,20 @@ std::string EncodeLzma(std::string_view data, const LzmaOptions& options) {
   // a header value was asked for.
   if (options.headerDictionarySize != 0) PutU32(out, 1, options.headerDictionarySize);
   const std::uint64_t size = options.declareSize ? static_cast<std::uint64_t>(data.size()) : ~0ull;
-  for (int i = 0; i < 8; ++i) out[5 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  PutU32(out, 5, static_cast<std::uint32_t>(size));
+  PutU32(out, 9, static_cast<std::uint32_t>(size >> 32));
   out.resize(13 + destLen);
   return out;
 }
 
 std::string BuildDatabase(const DatabaseContent& c) {
   std::string out = c.preamble;
-  out.resize(220, '\0');
+  out.resize(static_cast<std::size_t>(kHeaderPosition), '\0');
 
   std::string postingsBlock;
   std::vector<std::uint32_t> postingIndex{0};
   for (const auto& entry : c.postings) {
-    for (std::uint16_t p : entry) {
-      postingsBlock.push_back(static_cast<char>(p & 0xFF));
-      postingsBlock.push_back(static_cast<char>(p >> 8));
-    }
+    for (std::uint16_t p : entry) AppendU16(postingsBlock, p);
     postingIndex.push_back(static_cast<std::uint32_t>(postingsBlock.size()));
   }
   std::string articleData;

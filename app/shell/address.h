@@ -1,0 +1,32 @@
+#pragma once
+// The shell's address codec: how a local path becomes the address the browser control loads, how an
+// address the control reports becomes a local path again, and how the report of the shown document's
+// forms is read. All of it is plain text work, testable without a display.
+#include <string>
+#include <string_view>
+
+#include "pages/browser.h"
+
+namespace vellumar {
+
+// %XX (two hex digits, either case) becomes the byte XX; a '%' without two hex digits stays as it is.
+std::string PercentDecode(std::string_view text);
+// Every byte outside the unreserved set (A-Z a-z 0-9 - . _ ~) and `keep` becomes %XX (upper case).
+std::string PercentEncode(std::string_view text, std::string_view keep = "");
+
+// "file://" + `path` with every byte outside the unreserved set and '/' percent-encoded.
+std::string FileUrlFromPath(const std::string& path);
+
+// Turns a file: URL into its local path (percent-decoded); any other address is returned unchanged.
+// The query and fragment are kept undecoded.
+std::string LocalPathFromUrl(const std::string& url);
+
+// The script that reports the shown document's forms in the shape ParseFormsReport reads.
+extern const char* const kReadFormsScript;
+
+// Parses what the form-reading script returns: the number of FORM elements on the first line, then
+// one line per form of '&'-separated name=value pairs, both percent-encoded (UTF-8). Throws
+// std::runtime_error "The document's forms could not be read" for any other shape.
+DocumentForms ParseFormsReport(const std::string& report);
+
+}  // namespace vellumar

@@ -1,0 +1,23 @@
+#pragma once
+// The names of the files in the page folder, and how a page name stands for an article.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vellumar {
+
+inline constexpr std::string_view kStyleSheetName = "orrindex.css";  // article 0, decoded once
+inline constexpr std::string_view kHelpPageName = "help.html";
+inline constexpr std::string_view kSearchPageName = "search.html";  // the form, then the last results
+inline constexpr std::string_view kArticlePageSuffix = ".htm";
+inline constexpr std::string_view kImageFileSuffix = ".jpg";
+inline constexpr std::string_view kSubjectsIndexPage = "2670.htm";
+inline constexpr std::string_view kTitleIndexPage = "2537.htm";
+
+// The article a page name stands for: the name less its last four characters, whatever they are,
+// read with the integer rule (StrToInt; throws ConvertError).
+std::int32_t ArticleNumberOfPage(std::string_view pageName);
+// "N.jpg", the file image N is written to; the number is the entry number as unsigned.
+std::string ImageFileName(std::int32_t image);
+
+}  // namespace vellumar
