@@ -15,6 +15,8 @@
 namespace vellumar {
 namespace {
 
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
 constexpr const char* kInUse = "The file is in use by another process";
 
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, const std::string& reason) {
@@ -48,26 +50,27 @@ bool EmptyLockedFile(const std::string& path, int& fd, mode_t mode) {
 FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
   const bool create = mode == OpenMode::Create;
   const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags, 0666);
+  int fd = ::open(path.c_str(), flags, 0666);
   const char* verb = create ? "create" : "open";
-  if (fd_ < 0) ThrowFileError(verb, path, std::strerror(errno));
+  if (fd < 0) ThrowFileError(verb, path, std::strerror(errno));
 
   struct stat st {};
-  if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd_);
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
     ThrowFileError(verb, path, std::strerror(EISDIR));
   }
   // The file is emptied only once the lock is ours, so a refused create leaves it as it was. An
   // empty file is left alone.
   std::string failure;
-  if (!TryLock(fd_, mode == OpenMode::ReadShared ? LOCK_SH : LOCK_EX))
+  if (!TryLock(fd, mode == OpenMode::ReadShared ? LOCK_SH : LOCK_EX))
     failure = kInUse;
-  else if (create && st.st_size != 0 && !EmptyLockedFile(path, fd_, st.st_mode))
+  else if (create && st.st_size != 0 && !EmptyLockedFile(path, fd, st.st_mode))
     failure = std::strerror(errno);
   if (!failure.empty()) {
-    ::close(fd_);
+    ::close(fd);
     ThrowFileError(verb, path, failure);
   }
+  handle_ = fd;
 }
 
 FileStream FileStream::CreateNew(const std::string& path) {
@@ -79,10 +82,10 @@ FileStream FileStream::CreateNew(const std::string& path) {
 }
 
 FileStream::FileStream(FileStream&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), position_(other.position_) {}
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)), position_(other.position_) {}
 
 FileStream::~FileStream() {
-  if (fd_ >= 0) ::close(fd_);  // closing also drops the lock
+  if (handle_ >= 0) ::close(Descriptor(handle_));  // closing also drops the lock
 }
 
 std::size_t FileStream::Read(void* buffer, std::size_t count) {
@@ -90,7 +93,8 @@ std::size_t FileStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pread(fd_, out + done, count - done, position_ + static_cast<off_t>(done));
+    const ssize_t n =
+        ::pread(Descriptor(handle_), out + done, count - done, position_ + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -104,7 +108,8 @@ std::size_t FileStream::Write(const void* buffer, std::size_t count) {
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = ::pwrite(fd_, in + done, count - done, position_ + static_cast<off_t>(done));
+    const ssize_t n =
+        ::pwrite(Descriptor(handle_), in + done, count - done, position_ + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A short write is the file system refusing the rest: the page on disk would be cut short.
@@ -121,7 +126,7 @@ void FileStream::Seek(std::int64_t position) { position_ = position; }
 
 std::int64_t FileStream::Size() const {
   struct stat st {};
-  return fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+  return fstat(Descriptor(handle_), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
 }
 
 bool FileExists(const std::string& path) {

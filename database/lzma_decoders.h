@@ -1,6 +1,7 @@
 #pragma once
 // The two decoders behind DecodeLzmaStream. liblzma takes every stream it accepts (lc + lp <= 4);
 // the LZMA SDK decoder takes the rest, since the format allows lc up to 8 together with lp up to 4.
+// Where the system has no liblzma (Windows), the SDK decoder takes every stream.
 // Both are handed the input positioned just after the 13-byte header.
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,14 @@ inline constexpr std::size_t kLiblzmaWindowLimit = 8u << 20;
 // below the 4 KiB both decoders use as their smallest.
 std::size_t DictionaryBytes(const LzmaProperties& properties, std::int64_t declaredSize);
 
+// Hands the stream to the decoder this platform uses for it (lzma_route_*.cpp): liblzma where the
+// system has it and it takes the stream, the SDK decoder otherwise.
+bool DecodeLzmaBody(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
+                    Stream& output);
+
 // Decode until `declaredSize` bytes are written (a negative size: until the end marker) or the end
 // marker comes; true then, false for corrupt or incomplete data. Throws std::bad_alloc.
+// DecodeWithLiblzma is built only where the system has liblzma (lzma_liblzma.cpp).
 bool DecodeWithLiblzma(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
                        Stream& output);
 bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,

@@ -49,8 +49,9 @@ class MemoryStream final : public Stream {
   std::int64_t position_ = 0;
 };
 
-// The three ways the reader opens a file. Sharing is enforced between cooperating processes with
-// advisory locks on POSIX (exclusive modes hold an exclusive lock, the shared read a shared one).
+// The three ways the reader opens a file. On Windows they are the system's share modes; on POSIX
+// advisory locks stand in for them between cooperating processes (exclusive modes hold an exclusive
+// lock, the shared read a shared one). file_stream_posix.cpp and file_stream_win.cpp implement them.
 enum class OpenMode {
   Create,         // create or empty, read and write, shared with nobody
   ReadExclusive,  // must exist, read only, nobody else may open it meanwhile
@@ -78,9 +79,9 @@ class FileStream final : public Stream {
   const std::string& Path() const { return path_; }
 
  private:
-  FileStream(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  FileStream(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
   std::string path_;
-  int fd_ = -1;
+  std::intptr_t handle_ = -1;  // a descriptor on POSIX, a HANDLE on Windows; -1 when there is none
   std::int64_t position_ = 0;
 };
 

@@ -32,11 +32,7 @@ bool DecodeLzmaStream(Stream& input, Stream& output) {
       static_cast<std::int64_t>(std::uint64_t{GetU32(bytes, 5)} | std::uint64_t{GetU32(bytes, 9)} << 32);
   if (declaredSize == 0) return true;
 
-  // liblzma allocates its whole dictionary before decoding a byte; above kLiblzmaWindowLimit the SDK
-  // decoder, whose window grows with the output, keeps a hostile header from claiming the memory.
-  if (properties.lc + properties.lp <= 4 && DictionaryBytes(properties, declaredSize) <= kLiblzmaWindowLimit)
-    return DecodeWithLiblzma(properties, declaredSize, input, output);
-  return DecodeWithLzmaSdk(properties, declaredSize, input, output);
+  return DecodeLzmaBody(properties, declaredSize, input, output);
 }
 
 }  // namespace vellumar

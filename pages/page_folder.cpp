@@ -22,11 +22,14 @@ bool IsKept(const std::string& name, bool Full) {
 
 void ClearPageFolder(const std::string& PageFolder, bool Full) {
   // List first, delete afterwards: removing entries while a listing is open may make it skip some.
+  // Paths and names cross as UTF-8 (char8_t): plain char would mean the ANSI code page on Windows.
   std::vector<std::string> names;
   std::error_code error;
-  std::filesystem::directory_iterator it(PageFolder, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
-    names.push_back(it->path().filename().string());
+  std::filesystem::directory_iterator it(std::u8string(PageFolder.begin(), PageFolder.end()), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::u8string name = it->path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
 
   for (const std::string& name : names)
     if (!IsKept(name, Full)) DeleteFile(PageFolder + name);  // folders, read-only and locked files stay

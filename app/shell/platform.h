@@ -1,6 +1,6 @@
 #pragma once
 // What the shell needs from the operating system; one implementation per platform
-// (platform_posix.cpp).
+// (platform_posix.cpp, platform_win.cpp).
 #include <cstdint>
 #include <string>
 
@@ -14,8 +14,8 @@ std::string ExecutableFolder();
 // True when `folder` exists and this process may create and delete files in it.
 bool IsWritableFolder(const std::string& folder);
 
-// The per-user cache folder ($XDG_CACHE_HOME, else $HOME/.cache), ending in the path delimiter;
-// empty when neither can be found.
+// The per-user cache folder, ending in the path delimiter; empty when none can be found. POSIX:
+// $XDG_CACHE_HOME, else $HOME/.cache/. Windows: %LOCALAPPDATA%. Relative settings do not count.
 std::string UserCacheFolder();
 
 // A seed for the random subject: the low 32 bits of a high-resolution counter, or a millisecond
