@@ -7,6 +7,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_platform.h"
 
 namespace vellumar {
 namespace {
@@ -37,7 +38,7 @@ class ExtractArticleTest : public ::testing::Test {
   std::string tmp = MakeFolder(root / "tmp");
   std::string cwd = MakeFolder(root / "cwd");
   std::string pages = MakeFolder(root / "HTML/");
-  ScopedEnv tmpdir{"TMPDIR", tmp};
+  ScopedEnv tmpdir{test::kTempFolderVariable, tmp};
   ScopedWorkingFolder workingFolder{cwd};
   test::Fixture fixture = test::SmallEncyclopedia();
 };
@@ -172,7 +173,7 @@ TEST_F(ExtractArticleTest, ATargetThatCannotBeCreatedThrowsNamingIt) {
 // The entry is decoded from memory: a missing temporary folder is no obstacle.
 TEST_F(ExtractArticleTest, NeedsNoTemporaryFolder) {
   Database db = Open(fixture);
-  ScopedEnv missingTmp("TMPDIR", root / "no-such-folder");
+  ScopedEnv missingTmp(test::kTempFolderVariable, root / "no-such-folder");
   EXPECT_TRUE(db.ExtractArticle(1, pages + "1.htm").complete);
   EXPECT_EQ(ReadFileBytes(pages + "1.htm"), fixture.articles[1]);
 }

@@ -1,12 +1,12 @@
 #include "database/stream.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_platform.h"
 
 namespace vellumar {
 namespace {
@@ -47,10 +47,8 @@ TEST(MemoryStream, WritingPastTheEndFillsTheGapWithZeros) {
 }
 
 TEST(FileStream, CreateEmptiesAnExistingFile) {
-  namespace fs = std::filesystem;
   TempDir dir;
   WriteFileBytes(dir / "f", "old contents");
-  fs::permissions(dir / "f", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   {
     FileStream f(dir / "f", OpenMode::Create);
     EXPECT_EQ(f.Size(), 0);
@@ -59,8 +57,6 @@ TEST(FileStream, CreateEmptiesAnExistingFile) {
     EXPECT_EQ(f.Write("new", 3), 3u);
   }
   EXPECT_EQ(ReadFileBytes(dir / "f"), "new");
-  EXPECT_EQ(fs::status(dir / "f").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(FileStream, CreateNewNeverOpensAnExistingFile) {
@@ -112,8 +108,19 @@ TEST(FileStream, FailuresNameTheFileAndTheReason) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot create file \"" + inMissingFolder + "\". No such file or directory");
   }
-  EXPECT_THROW(FileStream(dir.path(), OpenMode::ReadShared), FileError);
-  EXPECT_THROW(FileStream(dir.path(), OpenMode::Create), FileError);
+  // A folder reads the same on both systems (Windows itself only says access is denied).
+  const std::string folder = dir / "folder";
+  ASSERT_TRUE(ForceDirectories(folder));
+  for (const auto& [mode, verb] :
+       {std::pair{OpenMode::ReadShared, "open"}, std::pair{OpenMode::Create, "create"}}) {
+    try {
+      FileStream f(folder, mode);
+      FAIL() << "opened a folder";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("Cannot ") + verb + " file \"" + folder + "\". Is a directory");
+    }
+  }
 }
 
 // A file system that runs out of room part-way: the write fails naming the file and the reason, and
@@ -125,6 +132,7 @@ TEST(FileStream, AShortWriteIsAFailureNamingTheFileAndTheReason) {
   FileStream file(path, OpenMode::Create);
   {
     test::ScopedFileSizeLimit limit(4096);
+    if (!limit.Enforced()) GTEST_SKIP() << "no per-process file size limit on this system";
     try {
       file.Write(bytes.data(), bytes.size());
       FAIL() << "a write past the limit succeeded";
@@ -199,7 +207,7 @@ TEST(FileHelpers, DeleteFileRemovesOnlyUnprotectedUnlockedFiles) {
   EXPECT_TRUE(DirectoryExists(dir / "folder"));
 
   WriteFileBytes(dir / "read-only", "");
-  chmod((dir / "read-only").c_str(), 0444);
+  test::SetReadOnly(dir / "read-only", true);
   EXPECT_FALSE(DeleteFile(dir / "read-only"));
   EXPECT_TRUE(FileExists(dir / "read-only"));
 

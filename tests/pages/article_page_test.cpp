@@ -225,6 +225,7 @@ TEST_F(ArticlePageTest, ProduceArticlePageReportsTheDecodeAndTheImages) {
 TEST_F(ArticlePageTest, AFullDiskIsSwallowedAndStillNavigates) {
   {
     test::ScopedFileSizeLimit limit(20);
+    if (!limit.Enforced()) GTEST_SKIP() << "no per-process file size limit on this system";
     EXPECT_NO_THROW(ShowArticle(context, "2.htm"));
   }
   EXPECT_EQ(FolderNames(context.PageFolder), std::set<std::string>{"2.htm"});

@@ -172,6 +172,7 @@ TEST(ExtractImages, ImageFileThatCannotBeCreatedEndsTheScan) {
     EXPECT_EQ(scan.Run("<img src=\"1.jpg\"><img src=\"2.jpg\"><img src=\"3.jpg\">"),
               (std::vector<std::string>{"1.jpg"}));
     EXPECT_EQ(scan.Files(), (std::set<std::string>{"1.jpg", "2.jpg"}));
+    holder.reset();  // on Windows an exclusive holder keeps readers out too
     if (!asFolder) {
       EXPECT_EQ(ReadFileBytes(scan.dir / "2.jpg"), "mine");
     }

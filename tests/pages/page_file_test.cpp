@@ -64,8 +64,11 @@ TEST(WritePageFile, FailureNamesTheFileAndTheReason) {
 TEST(WritePageFile, LockedFileIsNotTouched) {
   TempDir dir;
   test::WriteFileBytes(dir / "help.html", "old");
-  FileStream holder(dir / "help.html", OpenMode::ReadExclusive);
-  EXPECT_THROW(WritePageFile(dir / "help.html", "new"), FileError);
+  {
+    FileStream holder(dir / "help.html", OpenMode::ReadExclusive);
+    EXPECT_THROW(WritePageFile(dir / "help.html", "new"), FileError);
+  }
+  // Read once the holder lets go: an exclusive holder on Windows keeps every reader out too.
   EXPECT_EQ(ReadFileBytes(dir / "help.html"), "old");
 }
 
@@ -78,6 +81,7 @@ TEST(EscapeHtml, EscapesTheFiveMarkupBytesOnly) {
 TEST(WritePageFile, AShortWriteFailsNamingTheFile) {
   TempDir dir;
   test::ScopedFileSizeLimit limit(1000);
+  if (!limit.Enforced()) GTEST_SKIP() << "no per-process file size limit on this system";
   try {
     WritePageFile(dir / "search.html", std::string(5000, 'x'));
     FAIL() << "a page longer than the room left was written";

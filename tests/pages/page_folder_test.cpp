@@ -22,8 +22,9 @@ using test::TempDir;
 using test::WriteFileBytes;
 
 void Populate(const TempDir& dir) {
+  // Names that differ only in case are one file on Windows: page_folder_case_*_test.cpp has them.
   for (const char* name : {"orrindex.css", "help.html", "search.html", "12.htm", "7.jpg", "notes.txt",
-                           "Help.html", "ORRINDEX.CSS", ".hidden", "search.html.bak"})
+                           ".hidden", "search.html.bak"})
     WriteFileBytes(dir / name, name);
   fs::create_directory(dir / "sub");
   WriteFileBytes(dir / "sub/12.htm", "kept");
@@ -45,6 +46,23 @@ TEST(ClearPageFolder, LightAlsoKeepsHelpAndSearchByExactName) {
   EXPECT_EQ(FolderNames(dir.path()),
             (std::set<std::string>{"orrindex.css", "help.html", "search.html", "sub"}));
   EXPECT_EQ(FolderNames(dir / "sub"), (std::set<std::string>{"12.htm"}));
+}
+
+// Names are UTF-8 on every system; on Windows they cross to the wide API and back.
+TEST(ClearPageFolder, NamesBeyondAsciiAreListedAndDeleted) {
+  TempDir dir;
+  const std::string folder = dir / "Caf\xC3\xA9 \xE9\xA1\xB5/";
+  ASSERT_TRUE(ForceDirectories(folder));
+  for (const char* name : {"orrindex.css", "\xE9\xA1\xB5.htm", "na\xC3\xAFve.txt"}) {
+    FileStream file(folder + name, OpenMode::Create);
+    file.Write(name, 3);
+  }
+  EXPECT_TRUE(FileExists(folder + "\xE9\xA1\xB5.htm"));
+  ClearPageFolder(folder, true);
+  EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"Caf\xC3\xA9 \xE9\xA1\xB5"});
+  EXPECT_TRUE(FileExists(folder + "orrindex.css"));
+  EXPECT_FALSE(FileExists(folder + "\xE9\xA1\xB5.htm"));
+  EXPECT_FALSE(FileExists(folder + "na\xC3\xAFve.txt"));
 }
 
 TEST(ClearPageFolder, ReadOnlyAndLockedFilesStay) {
@@ -116,6 +134,7 @@ TEST_F(ExtractStyleSheetTest, SwallowsFailures) {
   std::filesystem::remove(pages + "orrindex.css");
   // A disk that fills up part-way through the style sheet is one more failure it swallows.
   test::ScopedFileSizeLimit limit(10);
+  if (!limit.Enforced()) GTEST_SKIP() << "no per-process file size limit on this system";
   EXPECT_FALSE(ExtractStyleSheet(db, pages));
 }
 

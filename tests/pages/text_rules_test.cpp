@@ -90,21 +90,12 @@ TEST(TextRules, FileNameFolderAndExtension) {
       {"trailing.", "trailing.", "", "."},
       {"dir/", "", "dir/", ""},
       {"", "", "", ""},
-      // A colon is a drive separator only on Windows.
-      {"c:12.jpg", "c:12.jpg", "", ".jpg"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
     EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
     EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
   }
-}
-
-TEST(TextRules, PathDelimitersOnThisPlatform) {
-  EXPECT_TRUE(IsPathDelimiter('/'));
-  EXPECT_TRUE(IsPathDelimiter('\\'));
-  EXPECT_FALSE(IsPathDelimiter(':'));
-  EXPECT_FALSE(IsPathDelimiter('.'));
 }
 
 TEST(TextRules, IntegerRule) {

@@ -2,7 +2,6 @@
 // database, then every page, image and search is asked for; each must end in the outcome the reader
 // fixes for it, with files written only into the page folder and nothing in the temporary folder.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,7 +97,7 @@ class ReaderSession {
 
  private:
   TempDir root_;
-  ScopedEnv tmpdir_{"TMPDIR", MakeFolders(root_)};
+  ScopedEnv tmpdir_{kTempFolderVariable, MakeFolders(root_)};
   ScopedWorkingFolder cwd_{root_ / "cwd"};
 
  public:
@@ -533,9 +532,7 @@ TEST(ResourceBounds, WorstFixturesStayWithinMemory) {
     }
     s.Find("letter");
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const long peakMiB = usage.ru_maxrss / 1024;
+  const long peakMiB = static_cast<long>(PeakResidentBytes() >> 20);
   RecordProperty("decoder_peak_bytes", static_cast<int>(decoderPeak));
   RecordProperty("process_peak_rss_mib", static_cast<int>(peakMiB));
   std::printf("decoder peak %zu bytes, process peak RSS %ld MiB\n", decoderPeak, peakMiB);

@@ -1,16 +1,14 @@
 #pragma once
 // Process state a test changes for its own duration: an environment variable, the working folder,
-// the largest file the process may write.
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
+// the largest file the process may write (ScopedFileSizeLimit, in test_platform.h).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_platform.h"
 
 namespace vellumar::test {
 
@@ -19,17 +17,9 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
+    SetEnvironment(name, value);
   }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
+  ~ScopedEnv() { SetEnvironment(name_, old_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -52,29 +42,6 @@ class ScopedWorkingFolder {
 
  private:
   std::filesystem::path old_;
-};
-
-// Files this process writes cannot grow past `bytes` (RLIMIT_FSIZE), and a write past it fails with
-// EFBIG instead of raising SIGXFSZ: the file system "runs out of room" for one scope.
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~ScopedFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_ = SIG_DFL;
 };
 
 // The names in `folder`, sorted.

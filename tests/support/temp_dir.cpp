@@ -6,17 +6,18 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/test_platform.h"
+
 namespace vellumar::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vellumar-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
+  path_ = CreateUniqueFolder(std::filesystem::temp_directory_path().string(), "vellumar-test-") + "/";
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  // Tests make files read-only on purpose; give write access back so everything can go.
+  // Tests make files read-only on purpose; give write access back so everything can go (on Windows
+  // the library maps this to clearing the read-only attribute).
   for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
     std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
@@ -40,8 +41,11 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 std::set<std::string> FolderNames(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
+  // UTF-8 both ways (char8_t), as the reader's own names are on every system.
+  for (const auto& entry : std::filesystem::directory_iterator(std::u8string(folder.begin(), folder.end()))) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace(name.begin(), name.end());
+  }
   return names;
 }
 

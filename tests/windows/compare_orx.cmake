@@ -1,0 +1,48 @@
+# Runs one orx command with the host's orx and with orx.exe under the emulator, from a work folder
+# holding a copy of the database (a relative name, so no path in the output differs), and fails
+# unless standard output, any output file and the exit code are identical.
+string(REPLACE "," ";" words "${WORDS}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY_FILE ${DATABASE} ${WORK}/db.orx)
+
+function(run label)
+  set(command ${ARGN})
+  set(args "")
+  set(out_file "")
+  set(rest ${words})
+  list(POP_FRONT rest verb)
+  list(APPEND args ${verb} db.orx)
+  foreach(w IN LISTS rest)
+    if(w STREQUAL "@")
+      set(out_file ${label}.file)
+      list(APPEND args ${out_file})
+    else()
+      list(APPEND args ${w})
+    endif()
+  endforeach()
+  execute_process(COMMAND ${command} ${args} WORKING_DIRECTORY ${WORK}
+                  OUTPUT_FILE ${WORK}/${label}.out ERROR_FILE ${WORK}/${label}.err RESULT_VARIABLE code)
+  set(${label}_code ${code} PARENT_SCOPE)
+  set(${label}_file ${out_file} PARENT_SCOPE)
+endfunction()
+
+run(host ${HOST_ORX})
+run(windows ${EMULATOR} ${WINDOWS_ORX})
+
+file(SIZE ${WORK}/host.out host_size)
+message(STATUS "orx ${WORDS}: exit ${host_code} (host) / ${windows_code} (Windows), ${host_size} bytes of output")
+if(NOT host_code STREQUAL windows_code)
+  message(FATAL_ERROR "exit codes differ: host ${host_code}, Windows ${windows_code}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/host.out ${WORK}/windows.out RESULT_VARIABLE differ)
+if(differ)
+  message(FATAL_ERROR "standard output differs: ${WORK}/host.out ${WORK}/windows.out")
+endif()
+if(host_file)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${host_file} ${WORK}/${windows_file}
+                  RESULT_VARIABLE differ)
+  if(differ)
+    message(FATAL_ERROR "output files differ: ${WORK}/${host_file} ${WORK}/${windows_file}")
+  endif()
+endif()
