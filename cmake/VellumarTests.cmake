@@ -8,5 +8,12 @@ function(add_vellumar_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vellumar_test_support ${T_LIBS} GTest::gtest_main)
   vellumar_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  # A cross build cannot run its tests while building: they are listed when CTest runs, through
+  # the emulator (wine for Windows).
+  if(CMAKE_CROSSCOMPILING)
+    set(mode PRE_TEST)
+  else()
+    set(mode POST_BUILD)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${mode} PROPERTIES LABELS unit)
 endfunction()
