@@ -36,6 +36,13 @@ std::string KeywordsBlock(std::string_view item0, std::string_view item1,
   return block;
 }
 
+void SetStreamDictionarySize(std::string& stream, std::uint32_t size) { PutU32(stream, 1, size); }
+
+void SetStreamDeclaredSize(std::string& stream, std::uint64_t size) {
+  PutU32(stream, 5, static_cast<std::uint32_t>(size));
+  PutU32(stream, 9, static_cast<std::uint32_t>(size >> 32));
+}
+
 std::string EncodeLzma(std::string_view data, const LzmaOptions& options) {
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
@@ -59,10 +66,8 @@ std::string EncodeLzma(std::string_view data, const LzmaOptions& options) {
     throw std::runtime_error("LZMA encoding failed (" + std::to_string(res) + ")");
   // The properties byte and dictionary size are the encoder's own (it may round the size up) unless
   // a header value was asked for.
-  if (options.headerDictionarySize != 0) PutU32(out, 1, options.headerDictionarySize);
-  const std::uint64_t size = options.declareSize ? static_cast<std::uint64_t>(data.size()) : ~0ull;
-  PutU32(out, 5, static_cast<std::uint32_t>(size));
-  PutU32(out, 9, static_cast<std::uint32_t>(size >> 32));
+  if (options.headerDictionarySize != 0) SetStreamDictionarySize(out, options.headerDictionarySize);
+  SetStreamDeclaredSize(out, options.declareSize ? static_cast<std::uint64_t>(data.size()) : ~0ull);
   out.resize(13 + destLen);
   return out;
 }

@@ -26,6 +26,10 @@ struct LzmaOptions {
 
 // One stream in the LZMA-alone layout: properties byte, dictionary size, decoded size, data.
 std::string EncodeLzma(std::string_view data, const LzmaOptions& options = {});
+// Overwrite the dictionary size (bytes 1 to 4) or the declared decoded size (bytes 5 to 12, -1 for
+// none) of such a stream, so tests can state values the encoder would not write.
+void SetStreamDictionarySize(std::string& stream, std::uint32_t size);
+void SetStreamDeclaredSize(std::string& stream, std::uint64_t size);
 
 struct DatabaseContent {
   std::string titlesBlock;                           // items separated by kItemSeparator

@@ -4,18 +4,24 @@
 
 namespace vellumar {
 
-std::uint32_t GetU32(std::string_view bytes, std::size_t position) {
+namespace {
+
+// `width` bytes at `position`, low byte first; bytes past the end count as 0.
+std::uint32_t GetLittleEndian(std::string_view bytes, std::size_t position, std::size_t width) {
   std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4 && position + i < bytes.size(); ++i)
+  for (std::size_t i = 0; i < width && position + i < bytes.size(); ++i)
     value |= std::uint32_t{static_cast<unsigned char>(bytes[position + i])} << (8 * i);
   return value;
 }
 
+}  // namespace
+
+std::uint32_t GetU32(std::string_view bytes, std::size_t position) {
+  return GetLittleEndian(bytes, position, 4);
+}
+
 std::uint16_t GetU16(std::string_view bytes, std::size_t position) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 2 && position + i < bytes.size(); ++i)
-    value |= std::uint32_t{static_cast<unsigned char>(bytes[position + i])} << (8 * i);
-  return static_cast<std::uint16_t>(value);
+  return static_cast<std::uint16_t>(GetLittleEndian(bytes, position, 2));
 }
 
 void PutU32(std::string& bytes, std::size_t position, std::uint32_t value) {
@@ -25,7 +31,8 @@ void PutU32(std::string& bytes, std::size_t position, std::uint32_t value) {
 }
 
 void AppendU32(std::string& bytes, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  bytes.append(4, '\0');
+  PutU32(bytes, bytes.size() - 4, value);
 }
 
 void AppendU16(std::string& bytes, std::uint16_t value) {

@@ -170,7 +170,7 @@ void BM_DecodeMemoryWithHugeDictionaryClaim(benchmark::State& state) {
   options.declareSize = state.range(1) != 0;
   options.lc = static_cast<int>(state.range(2));
   std::string stream = EncodeLzma(html, options);
-  PutU32(stream, 1, 0x7FFFFFFF);
+  SetStreamDictionarySize(stream, 0x7FFFFFFF);
   ResetDecoderMemoryPeak();
   for (auto _ : state) {
     MemoryStream in(stream);

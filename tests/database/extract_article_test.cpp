@@ -27,12 +27,7 @@ std::string MakeFolder(const std::string& path) {
 
 class ExtractArticleTest : public ::testing::Test {
  protected:
-  Database Open(const test::Fixture& f) {
-    WriteFileBytes(root / "Orrindex.orx", f.Bytes());
-    Database db;
-    db.Open(root / "Orrindex.orx");
-    return db;
-  }
+  Database Open(const test::Fixture& f) { return test::OpenOnDisk(root / "Orrindex.orx", f); }
 
   TempDir root;
   std::string tmp = MakeFolder(root / "tmp");

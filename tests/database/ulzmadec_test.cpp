@@ -38,12 +38,12 @@ LzmaOptions Options(int lc, int lp, int pb, bool declareSize = true, bool endMar
 }
 
 std::string WithDeclaredSize(std::string stream, std::uint64_t size) {
-  for (int i = 0; i < 8; ++i) stream[5 + i] = static_cast<char>(size >> (8 * i));
+  SetStreamDeclaredSize(stream, size);
   return stream;
 }
 
 std::string WithDictionarySize(std::string stream, std::uint32_t size) {
-  PutU32(stream, 1, size);
+  SetStreamDictionarySize(stream, size);
   return stream;
 }
 

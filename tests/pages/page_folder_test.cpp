@@ -91,12 +91,7 @@ TEST(ClearPageFolder, MissingFolderOrAFileInItsPlaceDoesNothing) {
 
 class ExtractStyleSheetTest : public ::testing::Test {
  protected:
-  Database Open(const test::Fixture& f) {
-    WriteFileBytes(root / "Orrindex.orx", f.Bytes());
-    Database db;
-    db.Open(root / "Orrindex.orx");
-    return db;
-  }
+  Database Open(const test::Fixture& f) { return test::OpenOnDisk(root / "Orrindex.orx", f); }
 
   TempDir root;
   std::string pages = root.path();

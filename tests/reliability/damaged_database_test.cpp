@@ -216,14 +216,21 @@ std::string WithArticle1(const std::string& stored) {
 std::string Article1Stream(const LzmaOptions& options = {}) { return EncodeLzma(IntactArticle(1), options); }
 
 std::string WithStreamHeader(std::string stream, std::uint32_t dictionary, std::int64_t size) {
-  PutU32(stream, 1, dictionary);
-  PutU32(stream, 5, static_cast<std::uint32_t>(size));
-  PutU32(stream, 9, static_cast<std::uint32_t>(static_cast<std::uint64_t>(size) >> 32));
+  SetStreamDictionarySize(stream, dictionary);
+  SetStreamDeclaredSize(stream, static_cast<std::uint64_t>(size));
   return stream;
 }
 
 void ExpectPage(ReaderSession& s, const std::string& name, const std::string& expected) {
   EXPECT_EQ(s.Show(name), expected);
+}
+
+// Article 1 comes out as a proper prefix of its intact page.
+void ExpectArticle1CutShort(ReaderSession& s) {
+  const auto page = s.Show("1.htm");
+  ASSERT_TRUE(page.has_value());
+  EXPECT_LT(page->size(), IntactArticle(1).size());
+  EXPECT_TRUE(IsPrefix(*page, IntactArticle(1))) << *page;
 }
 
 // Offsets are relative to the table's data block; entry n's elements sit at table + 4n, table + 4n + 4.
@@ -443,23 +450,13 @@ std::vector<DamageCase> DamageCases() {
          const std::string st = Article1Stream();
          return WithArticle1(st.substr(0, st.size() / 2));
        },
-       [](ReaderSession& s) {
-         const auto page = s.Show("1.htm");
-         ASSERT_TRUE(page.has_value());
-         EXPECT_LT(page->size(), IntactArticle(1).size());
-         EXPECT_TRUE(IsPrefix(*page, IntactArticle(1))) << *page;
-       }},
+       ExpectArticle1CutShort},
       {"bad-stream-truncated-wide",
        [] {
          const std::string st = Article1Stream(kWide);
          return WithArticle1(st.substr(0, st.size() / 2));
        },
-       [](ReaderSession& s) {
-         const auto page = s.Show("1.htm");
-         ASSERT_TRUE(page.has_value());
-         EXPECT_LT(page->size(), IntactArticle(1).size());
-         EXPECT_TRUE(IsPrefix(*page, IntactArticle(1))) << *page;
-       }},
+       ExpectArticle1CutShort},
       {"bad-stream-garbage-data",
        [] {
          std::string st = Article1Stream().substr(0, 13);

@@ -58,11 +58,8 @@ TEST_P(DecoderBounds, PeakMemoryFollowsTheOutputNotTheHeader) {
   options.endMarker = true;
   options.level = 1;
   std::string stream = EncodeLzma(data, options);
-  if (c.claimedDictionary != 0) PutU32(stream, 1, c.claimedDictionary);
-  if (c.claimedSize != 0) {
-    PutU32(stream, 5, static_cast<std::uint32_t>(c.claimedSize));
-    PutU32(stream, 9, static_cast<std::uint32_t>(static_cast<std::uint64_t>(c.claimedSize) >> 32));
-  }
+  if (c.claimedDictionary != 0) SetStreamDictionarySize(stream, c.claimedDictionary);
+  if (c.claimedSize != 0) SetStreamDeclaredSize(stream, static_cast<std::uint64_t>(c.claimedSize));
 
   MemoryStream input(stream);
   MemoryStream output;

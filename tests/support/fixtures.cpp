@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/support/temp_dir.h"
+
 namespace vellumar::test {
 
 DatabaseContent Fixture::Content() const {
@@ -30,6 +32,13 @@ DatabaseContent Fixture::Content() const {
   }
   c.keywordsBlock = KeywordsBlock("", "", words);
   return c;
+}
+
+Database OpenOnDisk(const std::string& path, const Fixture& fixture) {
+  WriteFileBytes(path, fixture.Bytes());
+  Database database;
+  database.Open(path);
+  return database;
 }
 
 std::string FakeJpeg(int n) {

@@ -34,6 +34,9 @@ inline Database InMemory(std::string bytes) {
   return Database(std::make_unique<MemoryStream>(std::move(bytes)));
 }
 
+// Writes the fixture's file to `path` and opens it the way the reader does.
+Database OpenOnDisk(const std::string& path, const Fixture& fixture);
+
 // A JPEG-looking byte string that is different for every n.
 std::string FakeJpeg(int n);
 
