@@ -72,9 +72,8 @@ FullTextResults FullTextIndex::Search(std::string_view query, std::uint32_t star
       FullTextHit hit;
       hit.number = article.number;
       hit.title = std::string(article.title);
-      hit.snippet = mset.snippet(std::string(article.text), kSnippetLength, impl_->stemmer,
-                                 Xapian::MSet::SNIPPET_BACKGROUND_MODEL | Xapian::MSet::SNIPPET_EXHAUSTIVE,
-                                 "<b>", "</b>", "\xE2\x80\xA6");
+      hit.snippet = mset.snippet(std::string(article.text), kSnippetLength, impl_->stemmer, 0, "<b>", "</b>",
+                                 "\xE2\x80\xA6");
       results.hits.push_back(std::move(hit));
     }
     if (results.matches == 0) results.suggestion = parser.get_corrected_query_string();
