@@ -10,6 +10,7 @@
 #include "fulltext/article_text.h"
 #include "fulltext/index_location.h"
 #include "fulltext/index_schema.h"
+#include "fulltext/process.h"
 #include "search/search_lists.h"
 
 namespace vellumar {
@@ -104,13 +105,18 @@ BuildReport BuildIndex(const std::string& databasePath, const std::string& folde
   PartialGuard partial(PartialFolder(folder));
   try {
     {
-      Xapian::WritableDatabase db(partial.path(), Xapian::DB_CREATE_OR_OVERWRITE);
+      // Xapian's own syncs at every commit would stall the reader's page writes on the same disk;
+      // the folder is flushed once at the end instead, before the marker makes it usable.
+      Xapian::WritableDatabase db(partial.path(), Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
       if (!AddArticles(database, db, progress, report)) return report;  // the transaction is dropped
       db.set_metadata(kArticleCountKey, std::to_string(report.indexed));
       db.set_metadata(kSkippedCountKey, std::to_string(report.skipped));
       db.commit();
       db.close();
     }
+    if (!SyncFolderFiles(partial.path()))
+      throw IndexError("Cannot build the full-text index \"" + folder +
+                       "\". Its files could not be flushed to disk");
     MarkIndexComplete(partial.path(), "articles " + std::to_string(report.indexed) + "\nskipped " +
                                           std::to_string(report.skipped));
   } catch (const Xapian::Error& e) {

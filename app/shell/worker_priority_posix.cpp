@@ -8,7 +8,7 @@ namespace vellumar {
 
 void LowerCurrentThreadPriority() {
   // On Linux a nice value set on a thread id applies to that thread alone.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 }
 
 }  // namespace vellumar
