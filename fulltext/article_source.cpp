@@ -1,7 +1,5 @@
 #include "fulltext/article_source.h"
 
-#include "database/ulzmadec.h"
-
 namespace vellumar {
 
 namespace {
@@ -33,15 +31,11 @@ class BoundedOutput final : public Stream {
 }  // namespace
 
 DecodedEntry DecodeArticleInMemory(Database& database, std::int32_t number, std::size_t limit) {
-  const EntryRange range = database.ReadEntryRange(database.positions().ArticleIndexOffset, number);
-  // Signed 32-bit difference, as the reader takes it; zero or negative is an empty entry.
-  const auto length = static_cast<std::int32_t>(range.end - range.start);
-  if (length <= 0) return {};
-  MemoryStream input(database.ReadBytes(database.positions().ArticleDataOffset + range.start, length));
-  if (input.Size() < length) return {EntryState::Damaged, {}};
   BoundedOutput output(limit);
   try {
-    if (!DecodeLzmaStream(input, output)) return {EntryState::Damaged, {}};
+    const ExtractResult result = database.ExtractArticle(number, output);
+    if (result.empty) return {};
+    if (!result.complete) return {EntryState::Damaged, {}};
   } catch (const TooLarge&) {
     return {EntryState::Damaged, {}};
   }

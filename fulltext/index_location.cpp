@@ -54,11 +54,13 @@ std::string IndexFolderName(const std::string& databasePath) {
   Database database;
   database.Open(databasePath);
   Fnv1a hash;
-  hash.Add(database.ReadBytes(0, kTitlesPosition));
+  hash.Add(database.ReadBytes(Extent{0, kTitlesPosition}));
   // ReadBytes stops at the end of the file, so a hostile count costs no more than the file holds.
   const BlockPositions& p = database.positions();
-  hash.Add(database.ReadBytes(p.ArticleIndexOffset, 4 * (std::int64_t{database.header().ArticleCount} + 1)));
-  hash.Add(database.ReadBytes(p.ImageIndexOffset, 4 * (std::int64_t{database.header().ImageCount} + 1)));
+  hash.Add(database.ReadBytes(
+      Extent{p.ArticleIndexOffset, 4 * (std::int64_t{database.header().ArticleCount} + 1)}));
+  hash.Add(
+      database.ReadBytes(Extent{p.ImageIndexOffset, 4 * (std::int64_t{database.header().ImageCount} + 1)}));
   return "v1-" + Hex(size) + "-" + Hex(static_cast<std::uint64_t>(ticks)) + "-" + Hex(hash.value);
 }
 

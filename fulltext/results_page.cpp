@@ -1,5 +1,6 @@
 #include "fulltext/results_page.h"
 
+#include "pages/html_escape.h"
 #include "pages/page_file.h"
 
 namespace vellumar {

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "fulltext/fulltext_search.h"
+#include "pages/page_names.h"
 
 namespace vellumar {
 
-inline constexpr std::string_view kFullTextPageName = "fulltext.htm";
 inline constexpr std::uint32_t kResultsPerPage = 50;
 
 // The relative address that runs a full-text search: "fulltext.htm?q=<query>&start=<start>", the

@@ -21,19 +21,18 @@
 #include <vector>
 
 #include "app/shell/reader.h"
-#include "bench/bench_support.h"
 #include "database/database.h"
+#include "database/database_writer.h"
 #include "fulltext/fulltext_search.h"
 #include "fulltext/index_build.h"
 #include "search/search_lists.h"
 #include "search/search_page.h"
-#include "tools/database_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
 
-using bench::BenchFolder;
-using bench::NullBrowser;
+using BenchFolder = test::TempDir;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

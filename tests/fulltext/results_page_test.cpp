@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pages/html_escape.h"
 #include "pages/page_file.h"
 
 namespace vellumar {
