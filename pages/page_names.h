@@ -8,7 +8,8 @@ namespace vellumar {
 
 inline constexpr std::string_view kStyleSheetName = "orrindex.css";  // article 0, decoded once
 inline constexpr std::string_view kHelpPageName = "help.html";
-inline constexpr std::string_view kSearchPageName = "search.html";  // the form, then the last results
+inline constexpr std::string_view kSearchPageName = "search.html";     // the form, then the last results
+inline constexpr std::string_view kFullTextPageName = "fulltext.htm";  // full-text results
 inline constexpr std::string_view kArticlePageSuffix = ".htm";
 inline constexpr std::string_view kImageFileSuffix = ".jpg";
 inline constexpr std::string_view kSubjectsIndexPage = "2670.htm";

@@ -16,6 +16,10 @@ Runner FindRunner(const std::string& command) {
   if (command == "pack") return RunPack;
   if (command == "export") return RunExport;
   if (command == "search") return RunSearch;
+#if VELLUMAR_FULLTEXT
+  if (command == "index") return RunIndex;
+  if (command == "find") return RunFind;
+#endif
   return nullptr;
 }
 

@@ -17,6 +17,9 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err);
 int RunPack(const Args& args, std::ostream& out, std::ostream& err);
 int RunExport(const Args& args, std::ostream& out, std::ostream& err);
 int RunSearch(const Args& args, std::ostream& out, std::ostream& err);
+// Only in builds with full text (VELLUMAR_FULLTEXT).
+int RunIndex(const Args& args, std::ostream& out, std::ostream& err);
+int RunFind(const Args& args, std::ostream& out, std::ostream& err);
 
 // `orx` with its arguments (argv[1..]); dispatches, prints --help texts.
 int Main(const Args& args, std::ostream& out, std::ostream& err);

@@ -53,6 +53,22 @@ constexpr std::array kCommands = {
                 "in the folder DIR, as the reader does.\n"},
     CommandText{"search", "orx search DB KEYWORD",
                 "Prints the articles that carry KEYWORD in DB, as the reader's search lists them.\n"},
+#if VELLUMAR_FULLTEXT
+    CommandText{"index", "orx index DB DIR",
+                "Builds the full-text index of DB into the folder DIR, as the reader builds its own:\n"
+                "every article's text and title, the index articles and damaged articles left out\n"
+                "(the damaged ones are counted). DIR is replaced only when the build completes.\n"
+                "On a terminal a progress line shows how far it is.\n"
+                "Exit status: 0 built, 2 a usage or file error.\n"},
+    CommandText{"find", "orx find DB QUERY [--index DIR]",
+                "Runs the reader's full-text search for QUERY and prints every matching article as\n"
+                "\"N<TAB>title\", best first, in the order the reader's results page shows them.\n"
+                "Several words must all appear; \"quoted words\" form a phrase; word* is a prefix.\n"
+                "Without --index the reader's own index is used (built first when missing);\n"
+                "with it, DIR must hold a complete index made by orx index.\n"
+                "Exit status: 0 found, 1 nothing matches (a spelling suggestion goes to standard\n"
+                "error), 2 a usage, file or index error.\n"},
+#endif
 };
 
 const CommandText* Find(const std::string& command) {

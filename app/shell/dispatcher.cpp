@@ -1,4 +1,5 @@
 #include "app/shell/address.h"
+#include "app/shell/fulltext_address.h"
 #include "app/shell/reader.h"
 #include "pages/text_rules.h"
 #include "search/search_page.h"
@@ -7,6 +8,12 @@ namespace vellumar {
 
 void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
   if (url.empty()) return;
+  // Full-text links are the program's own addresses, checked before the page rules.
+  if (const auto request = ParseFullTextAddress(LocalPathFromUrl(url))) {
+    cancel = true;
+    ShowFullTextResults(request->query, request->start);
+    return;
+  }
   const std::string u = LowerCase(LocalPathFromUrl(url));
 
   if (Pos("command_find", u) > 0) {

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/shell/fulltext_service.h"
 #include "database/database.h"
 #include "pages/article_page.h"
 #include "pages/browser.h"
@@ -44,6 +46,20 @@ class Reader {
   void ShowSearch();         // ShowSearchPage
   void ShowRandomSubject();  // reseeds, draws, ShowArticle
 
+  // Full-text search. StartFullText finds or builds the index on the worker thread, under the
+  // per-user cache folder's "vellumar/index/" (or `indexRoot`); `progress` runs on that thread.
+  void StartFullText(FullTextService::ProgressHandler progress);
+  void StartFullText(const std::string& indexRoot, FullTextService::ProgressHandler progress);
+  void StopFullText() { fullText_.Stop(); }
+  bool FullTextReady() const { return fullText_.State() == FullTextState::Ready; }
+  FullTextState FullTextStatus() const { return fullText_.State(); }
+  int FullTextPercent() const { return fullText_.Percent(); }
+  // Light clean-up, then writes PageFolder + "fulltext.htm": the results of `query` from rank
+  // `start` on (negative counts as 0), or a page saying the index is being prepared or is not
+  // available; records it as CurrentPage and navigates to it. Throws IndexError when a ready index
+  // fails and FileError when the page cannot be written.
+  void ShowFullTextResults(const std::string& query, int start);
+
   const std::string& DatabasePath() const { return databasePath_; }
   const std::string& PageFolder() const { return context_.PageFolder; }
   const std::string& CurrentPage() const { return context_.CurrentPage; }
@@ -57,6 +73,7 @@ class Reader {
   SearchLists lists_;
   ShellHost& host_;
   std::string databasePath_;
+  FullTextService fullText_;  // last: its worker stops before anything else goes
 };
 
 // The random subject's range rule: n from 1 to articleCount - 1; 1 for a count of 1; for a count

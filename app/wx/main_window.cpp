@@ -16,6 +16,7 @@
 #include "app/wx/gradient.h"
 #include "app/wx/gradient_button.h"
 #include "app/wx/gradient_panel.h"
+#include "app/wx/index_progress.h"
 #include "app/wx/web_browser.h"
 
 namespace vellumar {
@@ -63,7 +64,10 @@ TForm_Main::TForm_Main()
   FormCreate();
 }
 
-TForm_Main::~TForm_Main() = default;
+TForm_Main::~TForm_Main() {
+  // The worker reports to this window: it stops while the window is still whole.
+  if (reader_) reader_->StopFullText();
+}
 
 void TForm_Main::CreateControls() {
   // Creation order is the tab order: Panel_Top, Web, Panel_Bottom; no button takes the focus.
@@ -85,6 +89,8 @@ void TForm_Main::CreateControls() {
   Web = wxWebView::New(this, wxID_ANY);
   window_ops::AppendUserAgentToken(Web->GetNativeBackend(), "Vellumar");
   Panel_Bottom = new GradientPanel(this, "", kSkyPanel);
+  Progress_Index = new IndexProgress(Panel_Bottom, kSkyPanel);
+  Progress_Index->Hide();
 
   Button_Subjects->SetClickAction([this] { Button_SubjectsClick(); });
   Button_Titles->SetClickAction([this] { Button_TitlesClick(); });
@@ -114,6 +120,8 @@ void TForm_Main::LayOut() {
   const int height = std::max(0, size.y - 2 * kFrame);
   Panel_Top->SetSize(kFrame, kFrame, width, kTopHeight);
   Panel_Bottom->SetSize(kFrame, kFrame + height - kBottomHeight, width, kBottomHeight);
+  // Inside the panel's one-pixel edge.
+  Progress_Index->SetSize(1, 1, std::max(0, width - 2), kBottomHeight - 2);
   Web->SetSize(kFrame, kFrame + kTopHeight, width, std::max(0, height - kTopHeight - kBottomHeight));
   Button_Minimize->Move(width - kMinimizeFromRight, 2);
   Button_Maximize->Move(width - kMaximizeFromRight, 2);
@@ -134,9 +142,32 @@ void TForm_Main::AfterShow() {
 void TForm_Main::FormCreate() {
   // What escapes start-up (a failed fallback page) is reported, and the window goes on.
   try {
-    reader_->OpenDatabase();
+    if (reader_->OpenDatabase()) StartFullText();
   } catch (...) {
     ShowFailureBox(std::current_exception());
+  }
+}
+
+void TForm_Main::StartFullText() {
+  // The worker's reports become calls on the UI thread; CallAfter is safe from any thread.
+  reader_->StartFullText([this](FullTextState state, int percent) {
+    CallAfter([this, state, percent] { FullTextProgress(state, percent); });
+  });
+}
+
+void TForm_Main::FullTextProgress(FullTextState state, int percent) {
+  if (trace_) {
+    static constexpr const char* kNames[] = {"idle", "preparing", "ready", "unavailable"};
+    std::fprintf(stderr, "[%lld] fulltext %s %d\n", MonotonicMilliseconds(), kNames[static_cast<int>(state)],
+                 percent);
+  }
+  // The line shows while the index is built; a failure leaves the panel as it was, and the results
+  // page says why.
+  if (state == FullTextState::Preparing && reader_->FullTextStatus() == FullTextState::Preparing) {
+    Progress_Index->SetPercent(percent);
+    Progress_Index->Show();
+  } else {
+    Progress_Index->Hide();
   }
 }
 

@@ -16,6 +16,7 @@ namespace vellumar {
 
 class GradientButton;
 class GradientPanel;
+class IndexProgress;
 class WebBrowser;
 
 class TForm_Main : public wxFrame, public ShellHost {
@@ -48,6 +49,8 @@ class TForm_Main : public wxFrame, public ShellHost {
   void WebLoaded(wxWebViewEvent& event);
   void WebLoadFailed(wxWebViewEvent& event);
   void WebNewWindow(wxWebViewEvent& event);
+  void StartFullText();
+  void FullTextProgress(FullTextState state, int percent);
 
   void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
@@ -56,6 +59,7 @@ class TForm_Main : public wxFrame, public ShellHost {
 
   GradientPanel* Panel_Top = nullptr;
   GradientPanel* Panel_Bottom = nullptr;
+  IndexProgress* Progress_Index = nullptr;  // on Panel_Bottom while the index is built
   GradientButton* Button_Subjects = nullptr;
   GradientButton* Button_Titles = nullptr;
   GradientButton* Button_Search = nullptr;

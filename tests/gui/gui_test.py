@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -407,6 +408,64 @@ class StartUpMessages(ReaderTestCase):
         reader = self.start(prepare=lock)
         self.addCleanup(lambda: holder and holder[0].close())
         self.expect_message(reader, "Could not initializate Orrindex")
+
+
+class FullTextSearch(ReaderTestCase):
+    def test_indexing_progress_then_a_search_and_a_result(self):
+        def write(reader):
+            subprocess.run([WRITER, os.path.join(reader.folder, "Orrindex.orx"), "fulltext"], check=True)
+        reader = self.start(writer=False, prepare=write)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+
+        # While the worker indexes, the bottom panel shows the line and its bar.
+        match = reader.wait_line(r"fulltext preparing ([1-9]\d?)$", timeout=60)
+        time.sleep(0.3)
+        self.display.screenshot(os.path.join(ARTEFACTS, "indexing-progress.png"))
+        x, y, width, height = reader.geometry()
+        strip = self.display.grab(x + 5, y + height - 15, width - 10, 10)
+        bar = sum(1 for row in strip for (r, g, b) in row if (r, g, b) == rgb(0x0059B3))
+        self.assertGreater(bar, 0, "no progress bar in the bottom panel (at %s %%)" % match.group(1))
+
+        # The subject index links to a full-text search; before the index is ready the page says so.
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        if not any("fulltext ready" in line for line in reader.lines):
+            mark = reader.mark()
+            reader.key("Tab", "Return")
+            reader.wait_shown("fulltext.htm", mark)
+            with open(os.path.join(reader.page_folder, "fulltext.htm"), "rb") as f:
+                page = f.read()
+            if b"being prepared" not in page:
+                self.assertTrue(any("fulltext ready" in line for line in reader.lines), page)
+            reader.click_button(SUBJECTS)
+            reader.wait_shown("2670.htm", mark)
+
+        reader.wait_line(r"fulltext ready 100$", timeout=120)
+        time.sleep(0.3)
+        strip = self.display.grab(x + 5, y + height - 15, width - 10, 10)
+        self.assertEqual(sum(1 for row in strip for (r, g, b) in row if (r, g, b) == rgb(0x0059B3)), 0,
+                         "the progress line is gone once the index is ready")
+
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        reader.wait_line(r"navigating file://.*/fulltext\.htm\?q=compiling&start=0$", mark)
+        reader.wait_shown("fulltext.htm", mark)
+        self.assertPageFile(reader, "fulltext.htm", "3 articles match")
+        self.assertPageFile(reader, "fulltext.htm", '<a href="1.htm">Compiler</a>')
+        self.assertPageFile(reader, "fulltext.htm", "<b>compiling</b>")
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(ARTEFACTS, "fulltext-results.png"))
+
+        # The first result is the article whose title matches; following it shows that article.
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        reader.wait_shown("1.htm", mark)
+        self.assertPageFile(reader, "1.htm", "Compiler")
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "fulltext.htm")),
+                         "the light clean-up removes the results page like any other")
+        self.display.screenshot(os.path.join(ARTEFACTS, "fulltext-result-opened.png"))
 
 
 def rgb(value):

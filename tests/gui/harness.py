@@ -146,8 +146,10 @@ class Reader:
         self.lines = []
         self.lock = threading.Lock()
         self.started = time.monotonic()
-        self.process = subprocess.Popen([self.exe], cwd=self.cwd,
-                                        env=dict(display.env, VELLUMAR_TRACE="1", **(env or {})),
+        # Each run keeps its full-text index in a cache folder of its own.
+        run_env = dict(display.env, VELLUMAR_TRACE="1", XDG_CACHE_HOME=os.path.join(self.root, "cache"))
+        run_env.update(env or {})
+        self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=run_env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.reader_thread = threading.Thread(target=self._read, daemon=True)
         self.reader_thread.start()

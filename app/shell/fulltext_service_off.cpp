@@ -1,0 +1,30 @@
+// The service in a build without full text (VELLUMAR_FULLTEXT off): never available.
+#include "app/shell/fulltext_service.h"
+#include "fulltext/fulltext_search.h"
+
+namespace vellumar {
+
+struct FullTextService::Index {};
+
+FullTextService::FullTextService() = default;
+FullTextService::~FullTextService() = default;
+
+void FullTextService::Start(const std::string&, const std::string&, ProgressHandler) {
+  const std::lock_guard lock(failureMutex_);
+  failure_ = "this build of the reader has no full-text search.";
+  state_ = FullTextState::Unavailable;
+}
+
+void FullTextService::Stop() {}
+
+std::string FullTextService::Failure() const {
+  const std::lock_guard lock(failureMutex_);
+  return failure_;
+}
+
+void FullTextService::Report(FullTextState, int) {}
+void FullTextService::Run(std::string, std::string) {}
+
+FullTextResults FullTextService::Search(std::string_view, std::uint32_t, std::uint32_t) { return {}; }
+
+}  // namespace vellumar

@@ -1,0 +1,29 @@
+#pragma once
+// Where a database's full-text index lives, and whether what is there may be used.
+//
+// An index folder is named after the database's identity, so a changed database gets a new index.
+// It is built under a temporary name beside its final one and renamed when complete, with a marker
+// file written last inside it: a folder without the marker (a crash, a full disk) is never used.
+#include <string>
+
+namespace vellumar {
+
+// "v1-<size>-<modification time>-<hash>", hexadecimal: the size and modification time of the file
+// at `databasePath` and a 64-bit FNV-1a hash of its header and its article and image offset tables.
+// The leading version changes when the index layout does. Throws FileError naming the file.
+std::string IndexFolderName(const std::string& databasePath);
+
+// True when `folder` holds a complete index of the current layout (its marker is present and right).
+bool IsCompleteIndex(const std::string& folder);
+
+// Removes every entry of `root` except `keep` and the temporary folders of builds that other
+// running processes are doing now. Failures are ignored: a stale index only costs disk space.
+void RemoveOtherIndexes(const std::string& root, const std::string& keep);
+
+// The temporary folder a build of `folder` by this process uses.
+std::string PartialFolder(const std::string& folder);
+
+// Writes the marker into `folder` (what BuildIndex does last). Throws FileError.
+void MarkIndexComplete(const std::string& folder, const std::string& summary);
+
+}  // namespace vellumar

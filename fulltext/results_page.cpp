@@ -1,0 +1,96 @@
+#include "fulltext/results_page.h"
+
+#include "pages/html_escape.h"
+#include "pages/page_file.h"
+
+namespace vellumar {
+
+namespace {
+
+// The same head as the keyword pages, so the results look like the rest of the program's pages.
+constexpr std::string_view kPageHead =
+    "<link rel=\"stylesheet\" href=\"orrindex.css\" type=\"text/css\"></head>"
+    "<center><h2>Vellumar</h2></center><br>";
+
+std::string Heading(std::string_view query) {
+  return "<center>Full-text search for \xE2\x80\x9C" + EscapeHtml(query) + "\xE2\x80\x9D</center><hr>";
+}
+
+std::string Link(std::string_view address, std::string_view text) {
+  return "<a href=\"" + EscapeHtml(address) + "\">" + std::string(text) + "</a>";
+}
+
+std::string Page(std::string_view body) {
+  std::string text;
+  text += kPageOpening;
+  text += kPageHead;
+  text += body;
+  return text;
+}
+
+}  // namespace
+
+std::string FullTextAddress(std::string_view query, std::uint32_t start) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string address(kFullTextPageName);
+  address += "?q=";
+  for (const char c : query) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+        byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+      address += c;
+    } else {
+      address += '%';
+      address += kDigits[byte >> 4];
+      address += kDigits[byte & 15];
+    }
+  }
+  address += "&start=";
+  address += std::to_string(start);
+  return address;
+}
+
+std::string FullTextPageText(std::string_view query, std::uint32_t start, const FullTextResults& results) {
+  std::string body = Heading(query);
+  if (results.matches == 0) {
+    body += "<p>No article contains all of these words.</p>";
+    if (!results.suggestion.empty())
+      body += "<p>Did you mean " +
+              Link(FullTextAddress(results.suggestion, 0), EscapeHtml(results.suggestion)) + "?</p>";
+    return Page(body);
+  }
+  body += "<p>" + std::to_string(results.matches) +
+          (results.matches == 1 ? " article matches" : " articles match");
+  if (!results.hits.empty())
+    body +=
+        ", " + std::to_string(start + 1) + " to " + std::to_string(start + results.hits.size()) + " shown";
+  body += ".</p>";
+  body += "<ol start=" + std::to_string(start + 1) + ">";
+  for (const FullTextHit& hit : results.hits) {
+    body += "<li>" + Link(std::to_string(hit.number) + ".htm", hit.title);
+    body += "<br>" + hit.snippet + "</li>\r";
+  }
+  body += "</ol>";
+  std::string pager;
+  if (start > 0)
+    pager += Link(FullTextAddress(query, start > kResultsPerPage ? start - kResultsPerPage : 0),
+                  "Previous " + std::to_string(kResultsPerPage));
+  const std::uint32_t next = start + static_cast<std::uint32_t>(results.hits.size());
+  if (!results.hits.empty() && next < results.matches) {
+    if (!pager.empty()) pager += " &middot; ";
+    pager += Link(FullTextAddress(query, next), "Next " + std::to_string(kResultsPerPage));
+  }
+  if (!pager.empty()) body += "<p>" + pager + "</p>";
+  return Page(body);
+}
+
+std::string FullTextPreparingPageText(std::string_view query, int percent) {
+  return Page(Heading(query) + "<p>Full-text search is being prepared: the articles are being indexed (" +
+              std::to_string(percent) + " %). Please try again in a moment.</p>");
+}
+
+std::string FullTextUnavailablePageText(std::string_view query, std::string_view reason) {
+  return Page(Heading(query) + "<p>Full-text search is not available: " + EscapeHtml(reason) + "</p>");
+}
+
+}  // namespace vellumar

@@ -1,0 +1,160 @@
+// Where indexes live and how an interrupted build is detected and redone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "database/stream.h"
+#include "fulltext/fulltext_search.h"
+#include "fulltext/index_build.h"
+#include "fulltext/index_location.h"
+#include "tests/fulltext/fulltext_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace vellumar::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Store {
+  TempDir dir;
+  std::string database = dir / "db.orx";
+  std::string root = dir / "index";
+  explicit Store(const Fixture& fixture = FullTextEncyclopedia()) {
+    WriteFileBytes(database, fixture.Bytes());
+  }
+
+  // Builds (or reuses) the index; counts the progress calls a build makes.
+  std::string Ensure(int* progressCalls = nullptr) {
+    return EnsureIndex(database, root, [progressCalls](std::uint32_t, std::uint32_t) {
+      if (progressCalls) ++*progressCalls;
+      return true;
+    });
+  }
+  bool Answers(const std::string& folder) {
+    return FullTextIndex(folder).Search("qubits", 0, 10).matches == 1;
+  }
+};
+
+TEST(IndexFolderName, FollowsTheDatabaseIdentity) {
+  Store store;
+  const std::string name = IndexFolderName(store.database);
+  EXPECT_EQ(name.rfind("v1-", 0), 0u);
+  EXPECT_EQ(IndexFolderName(store.database), name) << "same file, same name";
+
+  // Same size and modification time, one header byte different: the hash tells them apart.
+  const auto time = fs::last_write_time(store.database);
+  std::string bytes = ReadFileBytes(store.database);
+  bytes[10] = static_cast<char>(bytes[10] ^ 1);
+  WriteFileBytes(store.database, bytes);
+  fs::last_write_time(store.database, time);
+  EXPECT_NE(IndexFolderName(store.database), name);
+
+  // A longer file at the same time.
+  WriteFileBytes(store.database, bytes + "x");
+  fs::last_write_time(store.database, time);
+  EXPECT_NE(IndexFolderName(store.database), name);
+
+  EXPECT_THROW(IndexFolderName(store.dir / "missing.orx"), FileError);
+}
+
+TEST(EnsureIndex, BuildsOnceThenReusesAndRemovesIndexesOfOtherDatabases) {
+  Store store;
+  fs::create_directories(store.root + "/v1-old-database");
+  WriteFileBytes(store.root + "/v1-old-database/stale", "x");
+  int calls = 0;
+  const std::string folder = store.Ensure(&calls);
+  EXPECT_GT(calls, 0);
+  EXPECT_TRUE(store.Answers(folder));
+  EXPECT_EQ(FolderNames(store.root), std::set<std::string>{IndexFolderName(store.database)});
+
+  calls = 0;
+  EXPECT_EQ(store.Ensure(&calls), folder);
+  EXPECT_EQ(calls, 0) << "a complete index is used as it is";
+}
+
+TEST(EnsureIndex, ABuildStoppedHalfWayLeavesNothingAndTheNextOneCompletes) {
+  Store store(ManyArticles(40));
+  const std::string stopped = EnsureIndex(
+      store.database, store.root, [](std::uint32_t done, std::uint32_t total) { return done < total / 2; });
+  EXPECT_EQ(stopped, "");
+  EXPECT_TRUE(FolderNames(store.root).empty()) << "the temporary folder is removed";
+
+  const std::string folder = store.Ensure();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(FullTextIndex(folder).Search("common", 0, 50).matches, 40u);
+}
+
+// A build killed part-way (a crash, power loss): what it left is found and rebuilt, never used.
+TEST(EnsureIndex, ABuildKilledPartWayIsDetectedAndRebuilt) {
+  Store store(ManyArticles(3000));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child builds and dies mid-way without any clean-up, after the first batches are on disk.
+    EnsureIndex(store.database, store.root, [](std::uint32_t done, std::uint32_t) {
+      if (done == 2500) kill(getpid(), SIGKILL);
+      return true;
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::set<std::string> left = FolderNames(store.root);
+  ASSERT_EQ(left.size(), 1u);
+  const std::string partial = store.root + "/" + *left.begin();
+  EXPECT_NE(partial.find(".partial-"), std::string::npos);
+  EXPECT_FALSE(fs::is_empty(partial)) << "the crash left Xapian files behind";
+  EXPECT_THROW(FullTextIndex{partial}, IndexError);
+
+  int calls = 0;
+  const std::string folder = store.Ensure(&calls);
+  EXPECT_EQ(calls, 3001) << "entries 0 to 3000, each once";
+  // 2537 and 2670 are the index articles' numbers, left out.
+  EXPECT_EQ(FullTextIndex(folder).Search("common", 0, 10).matches, 2998u);
+  EXPECT_EQ(FolderNames(store.root), std::set<std::string>{IndexFolderName(store.database)});
+}
+
+// A folder with the final name but no marker (the disk filled while the marker was written, or a
+// copy cut short) is rebuilt as well.
+TEST(EnsureIndex, AFolderWithoutTheMarkerIsRebuilt) {
+  Store store;
+  const std::string folder = store.Ensure();
+  fs::remove(fs::path(folder) / "vellumar-index-complete");
+  EXPECT_FALSE(IsCompleteIndex(folder));
+  EXPECT_THROW(FullTextIndex{folder}, IndexError);
+
+  int calls = 0;
+  EXPECT_EQ(store.Ensure(&calls), folder);
+  EXPECT_GT(calls, 0);
+  EXPECT_TRUE(IsCompleteIndex(folder));
+  EXPECT_TRUE(store.Answers(folder));
+}
+
+TEST(BuildIndex, ReplacesAnIndexAlreadyInTheFolder) {
+  Store store;
+  const std::string folder = store.dir / "explicit";
+  ASSERT_TRUE(BuildIndex(store.database, folder).complete);
+  WriteFileBytes(store.database, ManyArticles(5).Bytes());
+  ASSERT_TRUE(BuildIndex(store.database, folder).complete);
+  const FullTextIndex index(folder);
+  EXPECT_EQ(index.ArticleCount(), 5u);
+  EXPECT_EQ(index.Search("qubits", 0, 10).matches, 0u);
+}
+
+TEST(BuildIndex, AMissingDatabaseThrowsNamingTheFile) {
+  TempDir dir;
+  try {
+    BuildIndex(dir / "none.orx", dir / "index");
+    FAIL() << "no exception";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("none.orx"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(dir / "index"));
+}
+
+}  // namespace
+}  // namespace vellumar::test
