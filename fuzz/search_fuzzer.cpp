@@ -10,7 +10,6 @@
 #include "database/database.h"
 #include "database/stream.h"
 #include "fuzz/fuzz_support.h"
-#include "pages/text_rules.h"
 #include "search/search_page.h"
 #include "search/string_list.h"
 
@@ -34,11 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lists.Titles.Count() != titles) Fail("lists loaded twice");
 
   vellumar::PageContext context{database, pages, browser, std::string()};
-  std::vector<vellumar::SearchHit> hits;
   try {
+    // Found or not, a search that meets no index error leaves a results page.
     vellumar::RunKeywordSearch(context, lists, keyword);
-    const bool found = vellumar::LookUpKeyword(database, lists, vellumar::LowerCase(keyword), hits);
-    if (found != vellumar::FileExists(pages + "search.html")) Fail("results page written without a match");
+    if (!vellumar::FileExists(pages + "search.html")) Fail("no results page written");
   } catch (const vellumar::ListIndexError&) {
     if (!vellumar::fuzz::FolderEntries(pages).empty()) Fail("results page written despite an index error");
   }

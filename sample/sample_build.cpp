@@ -18,6 +18,8 @@ namespace {
 
 // Subjects with fewer entries share one page, so the subject index stays short enough to scan.
 constexpr std::size_t kOwnSubjectPage = 5;
+// Titles on one page of the title index: pages this long show about as fast as an article.
+constexpr std::size_t kTitlesPerPage = 250;
 
 struct Definition {
   std::uint32_t offset = 0;
@@ -72,12 +74,27 @@ std::string AnchorName(const std::string& initial) {
   return initial == "Symbols" ? "sym" : initial == "0-9" ? "num" : initial;
 }
 
+// Items in `count` side-by-side lists, filled down one list before the next, as a newspaper's
+// columns read. The lists are plain floated blocks: CSS multi-column layout takes WebKit most of a
+// second for the title index's 12,000 links, these take no longer than one long list.
+std::string Columns(const std::vector<std::string>& items, std::size_t count, const char* listClass) {
+  const std::size_t perColumn = (items.size() + count - 1) / count;
+  std::string html = "<div class=\"columns\">\n";
+  for (std::size_t start = 0; start < items.size(); start += perColumn) {
+    html += "<ul class=\"" + std::string(listClass) + " of" + std::to_string(count) + "\">\n";
+    for (std::size_t i = start; i < std::min(items.size(), start + perColumn); ++i) html += items[i];
+    html += "</ul>\n";
+  }
+  html += "</div>\n";
+  return html;
+}
+
 std::string ListItems(std::vector<Listed> items) {
   std::sort(items.begin(), items.end());
-  std::string html = "<ul class=\"entries\">\n";
-  for (const Listed& item : items) html += "<li>" + Link(item.number, item.title) + "</li>\n";
-  html += "</ul>\n";
-  return html;
+  std::vector<std::string> lines;
+  lines.reserve(items.size());
+  for (const Listed& item : items) lines.push_back("<li>" + Link(item.number, item.title) + "</li>\n");
+  return Columns(lines, 2, "entries");
 }
 
 std::vector<std::pair<std::string, std::vector<Listed>>> ByInitial(const std::vector<Listed>& items) {
@@ -89,6 +106,40 @@ std::vector<std::pair<std::string, std::vector<Listed>>> ByInitial(const std::ve
   std::vector<std::pair<std::string, std::vector<Listed>>> out;
   for (auto& [key, list] : groups) out.emplace_back(key.second, std::move(list));
   return out;
+}
+
+struct TitleRange {
+  std::string initial;
+  std::vector<Listed> items;  // sorted
+};
+
+// Each initial's titles in as few pages of at most kTitlesPerPage as hold them, evenly filled.
+std::vector<TitleRange> TitleRanges(const std::vector<Listed>& titles) {
+  std::vector<TitleRange> ranges;
+  for (auto& [initial, list] : ByInitial(titles)) {
+    std::sort(list.begin(), list.end());
+    const std::size_t pageCount = (list.size() + kTitlesPerPage - 1) / kTitlesPerPage;
+    const std::size_t perPage = (list.size() + pageCount - 1) / pageCount;
+    for (std::size_t start = 0; start < list.size(); start += perPage) {
+      const auto end = list.begin() + static_cast<std::ptrdiff_t>(std::min(list.size(), start + perPage));
+      ranges.push_back(
+          {initial, std::vector<Listed>(list.begin() + static_cast<std::ptrdiff_t>(start), end)});
+    }
+  }
+  return ranges;
+}
+
+// "first – last" of a range's titles, each cut to a few words' length.
+std::string RangeLabel(const TitleRange& range) {
+  const auto shortTitle = [](const std::string& title) {
+    constexpr std::size_t kLength = 24;
+    if (title.size() <= kLength) return title;
+    std::size_t cut = kLength;
+    while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return title.substr(0, cut) + "\u2026";
+  };
+  if (range.items.size() == 1) return shortTitle(range.items.front().title);
+  return shortTitle(range.items.front().title) + " \u2013 " + shortTitle(range.items.back().title);
 }
 
 std::vector<std::string> CompressAll(const std::vector<std::string>& pages) {
@@ -240,6 +291,9 @@ SampleResult BuildSample(const SampleInput& input) {
   std::vector<std::pair<std::string, std::uint32_t>> initialPages;
   const auto withoutGroups = ByInitial(withoutSubject);
   for (const auto& [initial, list] : withoutGroups) initialPages.emplace_back(initial, allocate());
+  const auto titleRanges = TitleRanges(allTitles);
+  std::vector<std::uint32_t> titleRangePages;
+  for (std::size_t r = 0; r < titleRanges.size(); ++r) titleRangePages.push_back(allocate());
   const std::uint32_t lastNumber = next - 1;
   if (std::max(lastNumber, kSubjectIndexArticle) >= kArticleLimit) {
     throw std::runtime_error("too many articles for 16-bit postings");
@@ -336,31 +390,60 @@ SampleResult BuildSample(const SampleInput& input) {
             "names at its start. An entry may belong to several subjects.</p>\n";
     body += "<p class=\"about\">" + Link(aboutNumber, aboutTitle) + " &middot; " +
             Link(kTitleIndexArticle, "Title index") + "</p>\n";
-    body += "<h2>Subjects</h2>\n<ul class=\"subjects\">\n";
+    // One paragraph, as the articles are made of: the first page of a session that uses lists or
+    // floats waits for the view to set that machinery up.
+    body += "<h2>Subjects</h2>\n<p class=\"subject-list\">";
+    bool first = true;
     for (const auto& [key, s] : subjects) {
       if (s.page == 0) continue;
-      body += "<li>" + Link(s.page, s.name) + " <span class=\"count\">(" + std::to_string(s.entries.size()) +
-              ")</span></li>\n";
+      if (!first) body += " &middot; ";
+      first = false;
+      body += Link(s.page, s.name) + "&nbsp;<span class=\"count\">(" + std::to_string(s.entries.size()) +
+              ")</span>";
     }
-    if (otherSubjectsPage != 0) body += "<li>" + Link(otherSubjectsPage, "Other subjects") + "</li>\n";
-    body += "</ul>\n<h2>Entries without a subject, by initial</h2>\n<p class=\"letters\">";
+    if (otherSubjectsPage != 0)
+      body += std::string(first ? "" : " &middot; ") + Link(otherSubjectsPage, "Other subjects");
+    body += "</p>\n";
+    body += "<h2>Entries without a subject, by initial</h2>\n<p class=\"letters\">";
     for (const auto& [initial, number] : initialPages) body += Link(number, initial) + " ";
     body += "</p>\n";
     pages[kSubjectIndexArticle] = {"Subject index", std::move(body)};
   }
 
-  // Title index: every title, grouped by initial.
+  // Title index: one line per initial with links to its pages of titles, each page named by its
+  // first and last titles, as a printed dictionary's guide words. A single page of all 12,000 links
+  // takes WebKit seconds to show; these pages take about as long as an article.
   {
-    const auto groups = ByInitial(allTitles);
-    std::string body = "<h1>Title index</h1>\n<p class=\"letters\">";
-    for (const auto& [initial, list] : groups) {
-      body += "<a href=\"#" + AnchorName(initial) + "\">" + initial + "</a> ";
+    std::string body = "<h1>Title index</h1>\n<p>The " + std::to_string(allTitles.size()) +
+                       " titles of the collection, by initial, in pages of at most " +
+                       std::to_string(kTitlesPerPage) + ".</p>\n";
+    // Plain paragraphs, as the articles are made of: the first page of a session that uses a table
+    // or a list waits for the view to set that machinery up.
+    for (std::size_t r = 0; r < titleRanges.size(); ++r) {
+      const TitleRange& range = titleRanges[r];
+      if (r == 0 || titleRanges[r - 1].initial != range.initial) {
+        if (r != 0) body += "</p>\n";
+        body += "<p class=\"ranges\" id=\"" + AnchorName(range.initial) + "\"><span class=\"initial\">" +
+                range.initial + "</span> ";
+      } else {
+        body += " &middot; ";
+      }
+      body += Link(titleRangePages[r], RangeLabel(range));
     }
-    body += "</p>\n";
-    for (const auto& [initial, list] : groups) {
-      body += "<h2 id=\"" + AnchorName(initial) + "\">" + initial + "</h2>\n" + ListItems(list);
-    }
+    if (!titleRanges.empty()) body += "</p>\n";
     pages[kTitleIndexArticle] = {"Title index", std::move(body)};
+  }
+  for (std::size_t r = 0; r < titleRanges.size(); ++r) {
+    const TitleRange& range = titleRanges[r];
+    const std::string title = "Titles " + RangeLabel(range);
+    std::string body = "<h1>" + EscapeHtml(title) + "</h1>\n<p class=\"letters\">";
+    if (r > 0)
+      body += Link(titleRangePages[r - 1], "\u2190 " + RangeLabel(titleRanges[r - 1])) + " &middot; ";
+    body += Link(kTitleIndexArticle, "Title index");
+    if (r + 1 < titleRanges.size())
+      body += " &middot; " + Link(titleRangePages[r + 1], RangeLabel(titleRanges[r + 1]) + " \u2192");
+    body += "</p>\n" + ListItems(range.items);
+    pages[titleRangePages[r]] = {title, std::move(body)};
   }
 
   // Every number up to the last one gets a page, so the article table has no holes.
@@ -394,8 +477,10 @@ SampleResult BuildSample(const SampleInput& input) {
       if (w.size() <= 40 && !IsStopWord(w)) postings[w].insert(number);
     }
   };
+  // The title index's own pages are a way to the entries, not a subject: their titles give no keywords.
+  const std::set<std::uint32_t> navigationPages(titleRangePages.begin(), titleRangePages.end());
   for (std::uint32_t n = 1; n < articleCount; ++n) {
-    if (pages.count(n) != 0) addWords(titles[n], n);
+    if (pages.count(n) != 0 && navigationPages.count(n) == 0) addWords(titles[n], n);
   }
   for (const Definition& d : definitions) {
     for (const std::string& a : d.entry.aliases) addWords(a, d.number);

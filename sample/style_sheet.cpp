@@ -11,7 +11,7 @@ body { font-family: "DejaVu Serif", Georgia, serif; font-size: 16px; line-height
 .nav a { color: #6b4f1d; }
 h1 { font-size: 1.8em; font-weight: normal; color: #3b2a0e; margin: 0.4em 0 0.2em 0;
      border-bottom: 2px solid #c9a64a; padding-bottom: 0.15em; }
-h2 { font-size: 1.25em; color: #3b2a0e; margin: 1.2em 0 0.4em 0; }
+h2 { font-size: 1.25em; font-weight: normal; color: #3b2a0e; margin: 1.2em 0 0.4em 0; }
 a { color: #1b5e9e; text-decoration: none; }
 a:hover { text-decoration: underline; }
 a.outside { color: #5a6b7d; }
@@ -27,9 +27,15 @@ pre { font-family: "DejaVu Sans Mono", monospace; font-size: 14px; background: #
 .figure img { display: block; }
 .caption { font-family: "DejaVu Sans", Verdana, sans-serif; font-size: 12px; color: #6a6457;
            margin: 0.3em 0 0 0; max-width: 240px; }
-ul.entries { columns: 2; column-gap: 2em; padding-left: 1.2em; }
-ul.subjects { columns: 3; column-gap: 2em; padding-left: 1.2em; }
-.letters a { display: inline-block; min-width: 1.6em; text-align: center; font-weight: bold; }
+.columns { overflow: hidden; margin: 0.6em 0; }
+.columns ul { float: left; box-sizing: border-box; margin: 0; padding: 0 1em 0 1.2em; }
+.columns ul.of2 { width: 50%; }
+p.ranges { margin: 0.3em 0; padding: 0.2em 0 0.3em 4.5em; text-indent: -4.5em;
+           border-bottom: 1px solid #ebe6da; }
+p.ranges .initial { display: inline-block; width: 3.6em; text-indent: 0; font-size: 1.25em;
+                    color: #3b2a0e; }
+p.subject-list { line-height: 1.7; }
+.letters a { display: inline-block; min-width: 1.6em; text-align: center; }
 )css";
 }
 

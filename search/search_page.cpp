@@ -7,6 +7,7 @@
 #include "pages/page_file.h"
 #include "pages/page_names.h"
 #include "pages/text_rules.h"
+#include "search/unlisted_keyword_page.h"
 
 namespace vellumar {
 
@@ -99,9 +100,13 @@ void ShowSearchPage(PageContext& context, SearchLists& lists) {
 void RunKeywordSearch(PageContext& context, const SearchLists& lists, const std::string& keyword) {
   const std::string word = LowerCase(keyword);
   std::vector<SearchHit> hits;
-  if (!LookUpKeyword(context.database, lists, word, hits)) return;
   const std::string path = SearchPagePath(context);
-  WritePageFile(path, ResultsPageText(word, HitText(hits)));
+  if (LookUpKeyword(context.database, lists, word, hits)) {
+    WritePageFile(path, ResultsPageText(word, HitText(hits)));
+  } else {
+    // Leaving the previous page on screen would read as a wrong answer.
+    WritePageFile(path, UnlistedKeywordPageText(keyword));
+  }
   context.Web.Navigate(path);
 }
 

@@ -39,8 +39,9 @@ bool LookUpKeyword(Database& database, const SearchLists& lists, std::string_vie
 void ShowSearchPage(PageContext& context, SearchLists& lists);
 
 // Lower-cases the keyword once, looks it up and writes the results page over "search.html", then navigates to
-// it. A keyword that is not in the list writes nothing and navigates nowhere; a failed lookup (a posting
-// without a title) writes nothing either. Catches nothing.
+// it. A keyword that is not in the list gets the page of UnlistedKeywordPageText (search/
+// unlisted_keyword_page.h) instead. A failed lookup (a posting without a title) writes nothing and
+// navigates nowhere. Catches nothing.
 void RunKeywordSearch(PageContext& context, const SearchLists& lists, const std::string& keyword);
 
 }  // namespace vellumar

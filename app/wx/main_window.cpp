@@ -11,13 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/shell/address.h"
 #include "app/shell/platform.h"
 #include "app/wx/error_box.h"
+#include "app/wx/find_panel.h"
 #include "app/wx/gradient.h"
 #include "app/wx/gradient_button.h"
 #include "app/wx/gradient_panel.h"
 #include "app/wx/index_progress.h"
+#include "app/wx/page_focus.h"
 #include "app/wx/web_browser.h"
+#include "pages/page_names.h"
+#include "search/search_page.h"
 
 namespace vellumar {
 
@@ -80,6 +85,8 @@ void TForm_Main::CreateControls() {
       new GradientButton(Panel_Top, wxPoint(50, 2), kNeoGrass, "", Picture::Search, "Search for keywords");
   Button_Help =
       new GradientButton(Panel_Top, wxPoint(74, 2), kNeoGrass, "", Picture::Random, "Random subject");
+  Button_Find =
+      new GradientButton(Panel_Top, wxPoint(98, 2), kNeoGrass, "", Picture::Find, "Find a title (Ctrl+L)");
   Button_Minimize = new GradientButton(Panel_Top, wxPoint(526, 2), kNeoSun, "_", Picture::None, "Minimize");
   Button_Maximize =
       new GradientButton(Panel_Top, wxPoint(549, 2), kNeoSky, "O", Picture::None, "Maximize / Restore");
@@ -96,6 +103,7 @@ void TForm_Main::CreateControls() {
   Button_Titles->SetClickAction([this] { Button_TitlesClick(); });
   Button_Search->SetClickAction([this] { Button_SearchClick(); });
   Button_Help->SetClickAction([this] { Button_HelpClick(); });
+  Button_Find->SetClickAction([this] { Button_FindClick(); });
   Button_Minimize->SetClickAction([this] { Button_MinimizeClick(); });
   Button_Maximize->SetClickAction([this] { Button_MaximizeClick(); });
   Button_Close->SetClickAction([this] { Button_CloseClick(); });
@@ -112,6 +120,13 @@ void TForm_Main::CreateControls() {
 
   browser_ = std::make_unique<WebBrowser>(*Web);
   reader_ = std::make_unique<Reader>(*browser_, *this);
+
+  // Created last, so that it lies over the page.
+  findBox_ =
+      std::make_unique<FindBox>(*reader_, [this](const std::string& text) { RunFullTextSearch(text); });
+  findPanel_ = new FindPanel(this, *findBox_, [this](bool focusPage) { FindBoxClosed(focusPage); });
+  findPanel_->SetTrace(trace_);
+  Bind(wxEVT_CHAR_HOOK, &TForm_Main::OnCharHook, this);
 }
 
 void TForm_Main::LayOut() {
@@ -126,6 +141,7 @@ void TForm_Main::LayOut() {
   Button_Minimize->Move(width - kMinimizeFromRight, 2);
   Button_Maximize->Move(width - kMaximizeFromRight, 2);
   Button_Close->Move(width - kCloseFromRight, 2);
+  if (findPanel_ != nullptr) findPanel_->SetPageArea(Web->GetRect());
 }
 
 void TForm_Main::AfterShow() {
@@ -203,8 +219,50 @@ void TForm_Main::Button_CloseClick() { Close(true); }
 
 void TForm_Main::Button_SubjectsClick() { reader_->ShowSubjects(); }
 void TForm_Main::Button_TitlesClick() { reader_->ShowTitles(); }
-void TForm_Main::Button_SearchClick() { reader_->ShowSearch(); }
+void TForm_Main::Button_SearchClick() {
+  focusKeywordFieldOnLoad_ = true;
+  reader_->ShowSearch();
+}
 void TForm_Main::Button_HelpClick() { reader_->ShowRandomSubject(); }
+
+void TForm_Main::Button_FindClick() {
+  try {
+    findPanel_->Popup(Web->GetRect());
+    if (trace_) std::fprintf(stderr, "find open\n");
+  } catch (...) {
+    ShowFailureBox(std::current_exception());
+  }
+}
+
+void TForm_Main::FindBoxClosed(bool focusPage) {
+  if (trace_) std::fprintf(stderr, "find closed\n");
+  if (!focusPage) return;
+  window_ops::FocusWebView(Web->GetNativeBackend());
+}
+
+void TForm_Main::RunFullTextSearch(const std::string& text) {
+  try {
+    reader_->ShowFullTextResults(text, 0);
+  } catch (...) {
+    ShowFailureBox(std::current_exception());
+  }
+}
+
+void TForm_Main::OnCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  if (event.GetModifiers() == wxMOD_CONTROL && (key == 'L' || key == 'K')) {
+    Button_FindClick();
+    return;
+  }
+  // "/" opens the box unless a text field (the box's own or one in the page) should receive it.
+  const bool slash = event.GetUnicodeKey() == '/' || key == WXK_NUMPAD_DIVIDE;
+  if (slash && (event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT)) == 0 && !findPanel_->Holds(FindFocus()) &&
+      !PageTextFieldHasFocus(*Web)) {
+    Button_FindClick();
+    return;
+  }
+  event.Skip();
+}
 
 void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
@@ -215,8 +273,20 @@ void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
 }
 
 void TForm_Main::WebLoaded(wxWebViewEvent& event) {
+  const std::string url = ToBytes(event.GetURL());
+  // After Search for keywords, typing goes straight into the form's field.
+  if (focusKeywordFieldOnLoad_ && LocalPathFromUrl(url).ends_with("/" + std::string(kSearchPageName))) {
+    focusKeywordFieldOnLoad_ = false;
+    window_ops::FocusWebView(Web->GetNativeBackend());
+    const bool focused = FocusKeywordField(*Web);
+    if (trace_) std::fprintf(stderr, "keyword field %s\n", focused ? "focused" : "not focused");
+  }
   if (trace_) {
-    std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), ToBytes(event.GetURL()).c_str());
+    std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), url.c_str());
+    // The load can end before the page is laid out; asking for its height lays it out now, so the
+    // GUI benchmark sees when a long page can first be drawn.
+    Web->RunScript("document.documentElement.offsetHeight");
+    std::fprintf(stderr, "[%lld] laid out %s\n", MonotonicMilliseconds(), url.c_str());
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/shell/find_box.h"
 #include "app/shell/reader.h"
 #include "app/wx/window_ops.h"
 
@@ -14,6 +15,7 @@ class wxWebViewEvent;
 
 namespace vellumar {
 
+class FindPanel;
 class GradientButton;
 class GradientPanel;
 class IndexProgress;
@@ -45,6 +47,10 @@ class TForm_Main : public wxFrame, public ShellHost {
   void Button_TitlesClick();
   void Button_SearchClick();
   void Button_HelpClick();
+  void Button_FindClick();
+  void FindBoxClosed(bool focusPage);
+  void RunFullTextSearch(const std::string& text);
+  void OnCharHook(wxKeyEvent& event);
   void WebBeforeNavigate2(wxWebViewEvent& event);
   void WebLoaded(wxWebViewEvent& event);
   void WebLoadFailed(wxWebViewEvent& event);
@@ -64,15 +70,20 @@ class TForm_Main : public wxFrame, public ShellHost {
   GradientButton* Button_Titles = nullptr;
   GradientButton* Button_Search = nullptr;
   GradientButton* Button_Help = nullptr;
+  GradientButton* Button_Find = nullptr;
   GradientButton* Button_Minimize = nullptr;
   GradientButton* Button_Maximize = nullptr;
   GradientButton* Button_Close = nullptr;
   wxWebView* Web = nullptr;
+  FindPanel* findPanel_ = nullptr;
 
   bool IsMaximized = false;
   bool trace_ = false;
+  // Set by Search for keywords: the form's field takes the keyboard once search.html has loaded.
+  bool focusKeywordFieldOnLoad_ = false;
   std::unique_ptr<WebBrowser> browser_;
   std::unique_ptr<Reader> reader_;
+  std::unique_ptr<FindBox> findBox_;
 };
 
 }  // namespace vellumar

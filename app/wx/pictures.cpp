@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "app/wx/find_picture.h"
+
 namespace vellumar {
 
 namespace {
@@ -87,6 +89,9 @@ void DrawPicture(wxDC& dc, Picture picture, const wxRect& area) {
       break;
     case Picture::Random:
       DrawDie(*gc);
+      break;
+    case Picture::Find:
+      DrawFindPicture(*gc);
       break;
     case Picture::None:
       break;

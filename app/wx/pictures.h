@@ -1,5 +1,5 @@
 #pragma once
-// The pictures of the four command buttons, drawn in code so the executable needs no files.
+// The pictures of the command buttons, drawn in code so the executable needs no files.
 #include <wx/dc.h>
 
 namespace vellumar {
@@ -10,6 +10,7 @@ enum class Picture {
   Titles,    // a blue arrow pointing down with a green plus sign, 16 x 16
   Search,    // a magnifying glass, 16 x 16
   Random,    // a blue die, 24 x 24
+  Find,      // a text field with a caret and a small magnifier, 16 x 16 (find_picture.cpp)
 };
 
 // Draws `picture` centred on `area`; what falls outside `area` is clipped.

@@ -115,9 +115,8 @@ class Browsing(ReaderTestCase):
         reader.click_button(SEARCH)
         reader.wait_shown("search.html", mark)
         self.assertPageFile(reader, "search.html", "command_find")
-        # Type a keyword into the form's field and submit it with Return.
+        # Type a keyword into the form's field, which has the keyboard, and submit it with Return.
         mark = reader.mark()
-        reader.key("Tab")
         reader.type("greek")
         reader.key("Return")
         reader.wait_line(r"navigating .*command_find", mark)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -233,9 +234,19 @@ TEST(BuildSample, PagesLinkEntriesIndexesAndCopyright) {
   EXPECT_NE(r.pages[tree].find("href=\"orrindex.css\""), std::string::npos);
   EXPECT_NE(r.pages[binary].find("Not a shrubbery."), std::string::npos);
   EXPECT_NE(r.pages[binary].find("<pre>"), std::string::npos);
+  // The title index links to its pages of titles, which together link to every entry.
+  std::string titlePages;
+  const std::string& titleIndex = r.pages[kTitleIndexArticle];
+  for (std::size_t at = titleIndex.find("href=\""); at != std::string::npos;
+       at = titleIndex.find("href=\"", at + 1)) {
+    if (!std::isdigit(static_cast<unsigned char>(titleIndex[at + 6]))) continue;  // the style sheet
+    const std::uint32_t page = static_cast<std::uint32_t>(std::stoul(titleIndex.substr(at + 6)));
+    ASSERT_LT(page, r.pages.size());
+    if (page != kTitleIndexArticle && page != kSubjectIndexArticle) titlePages += r.pages[page];
+  }
   for (std::uint32_t n : {tree, binary, about, gfdl}) {
-    EXPECT_NE(r.pages[kTitleIndexArticle].find("href=\"" + std::to_string(n) + ".htm\""), std::string::npos)
-        << n;
+    EXPECT_NE(titlePages.find("href=\"" + std::to_string(n) + ".htm\""), std::string::npos) << n;
+    EXPECT_EQ(titleIndex.find("href=\"" + std::to_string(n) + ".htm\""), std::string::npos) << n;
   }
   const std::string& subjects = r.pages[kSubjectIndexArticle];
   EXPECT_NE(subjects.find("href=\"" + std::to_string(about) + ".htm\""), std::string::npos);

@@ -6,6 +6,7 @@
 
 #include "database/database_writer.h"
 #include "database/stream.h"
+#include "search/unlisted_keyword_page.h"
 #include "tests/support/counting_stream.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_browser.h"
@@ -138,17 +139,46 @@ TEST(RunKeywordSearch, TwoHitsMakeThreeLines) {
   EXPECT_EQ(lines[2], "</ol>");
 }
 
-TEST(RunKeywordSearch, UnknownWordWritesNothingAndShowsNothing) {
+TEST(RunKeywordSearch, UnlistedTextWritesNoResultsWithAFullTextLink) {
   test::Fixture f = test::SmallEncyclopedia();
   f.keywords.push_back({"Paris", {1}});  // holds capitals: never found
   f.keywords.push_back({" pad ", {2}});
-  for (const std::string typed : {"Paris", "paris", "nothing", " greek", "greek ", " pad"}) {
+  const std::string kOpenQuote = "\xE2\x80\x9C", kCloseQuote = "\xE2\x80\x9D";
+  const struct {
+    std::string typed;
+    std::string shown;  // in the field
+    std::string rest;   // the file after "<ol>"
+  } cases[] = {
+      {"Paris", "paris",
+       "No results for paris<br><br><a href=\"fulltext.htm?q=Paris&amp;start=0\">Search all articles for " +
+           kOpenQuote + "Paris" + kCloseQuote + "</a></ol>\r\n"},
+      {" greek", " greek",
+       "No results for  greek<br><br><a href=\"fulltext.htm?q=%20greek&amp;start=0\">Search all articles "
+       "for " +
+           kOpenQuote + " greek" + kCloseQuote + "</a></ol>\r\n"},
+      // Several words, escaped in the text and percent-encoded (UTF-8 bytes as they are) in the address.
+      {"Quantum <b>&\xC3\xA9", "quantum &lt;b&gt;&amp;\xC3\xA9",
+       "No results for quantum &lt;b&gt;&amp;\xC3\xA9<br><br><a "
+       "href=\"fulltext.htm?q=Quantum%20%3Cb%3E%26%C3%A9"
+       "&amp;start=0\">Search all articles for " +
+           kOpenQuote + "Quantum &lt;b&gt;&amp;\xC3\xA9" + kCloseQuote + "</a></ol>\r\n"},
+      // Nothing to search for in blanks: the no-results line alone.
+      {"  ", "  ", "No results for   </ol>\r\n"},
+  };
+  for (const auto& c : cases) {
     Loaded r(f.Bytes());
     test::WriteFileBytes(r.SearchFile(), "shown before");
-    RunKeywordSearch(r.context, r.lists, typed);
-    EXPECT_EQ(r.Page(), "shown before") << '"' << typed << '"';
-    EXPECT_TRUE(r.web.navigations.empty()) << '"' << typed << '"';
+    RunKeywordSearch(r.context, r.lists, c.typed);
+    EXPECT_EQ(r.Page(), ResultsFileStart(c.shown) + c.rest) << '"' << c.typed << '"';
+    EXPECT_EQ(r.web.navigations, std::vector<std::string>{r.SearchFile()}) << '"' << c.typed << '"';
   }
+}
+
+TEST(FullTextAddress, PercentEncodesEveryReservedByte) {
+  EXPECT_EQ(FullTextAddress("compilr", 0), "fulltext.htm?q=compilr&start=0");
+  EXPECT_EQ(FullTextAddress("a-b_c.d~e", 50), "fulltext.htm?q=a-b_c.d~e&start=50");
+  EXPECT_EQ(FullTextAddress("\"x y\"&q=1#/%+", 0), "fulltext.htm?q=%22x%20y%22%26q%3D1%23%2F%25%2B&start=0");
+  EXPECT_EQ(FullTextAddress("caf\xC3\xA9*", 100), "fulltext.htm?q=caf%C3%A9%2A&start=100");
 }
 
 TEST(RunKeywordSearch, BlanksAreComparedLikeAnyOtherByte) {
@@ -209,10 +239,10 @@ TEST(RunKeywordSearch, PositionZeroIsNeverFoundAndAnEmptyWordFindsAnEmptyItem) {
 
   c.keywordsBlock = "zero`k1";
   Loaded noEmpty(BuildDatabase(c));
+  // Not found: the page for text that is not in the list (its bytes are checked above).
   for (const std::string typed : {"zero", ""}) {
     RunKeywordSearch(noEmpty.context, noEmpty.lists, typed);
-    EXPECT_TRUE(noEmpty.web.navigations.empty()) << typed;
-    EXPECT_FALSE(FileExists(noEmpty.SearchFile())) << typed;
+    EXPECT_EQ(noEmpty.Page(), UnlistedKeywordPageText(typed) + "\r\n") << typed;
   }
 }
 

@@ -1,0 +1,64 @@
+#include "app/shell/find_box.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "search/search_lists.h"
+
+namespace vellumar {
+
+std::string FullTextRowLabel(const std::string& text) {
+  return "Search all articles for \xE2\x80\x9C" + text + "\xE2\x80\x9D";
+}
+
+FindBox::FindBox(Reader& reader, FullTextAction fullText) : reader_(reader), fullText_(std::move(fullText)) {}
+
+void FindBox::Open() {
+  text_.clear();
+  rows_.clear();
+  selection_ = -1;
+  if (!suggester_.Built()) {
+    LoadSearchLists(reader_.database(), reader_.lists());
+    suggester_.Build(reader_.lists().Titles, reader_.database().header().ArticleCount);
+  }
+}
+
+void FindBox::SetText(const std::string& text) {
+  text_ = text;
+  rows_.clear();
+  selection_ = -1;
+  if (text_.find_first_not_of(" \t") == std::string::npos) return;
+  for (const TitleMatch& match : suggester_.Suggest(text_, kTitleRows))
+    rows_.push_back({FindRow::Kind::Title, TitleAsUtf8(match.title), match.article});
+  rows_.push_back({FindRow::Kind::FullText, FullTextRowLabel(text_), -1});
+}
+
+void FindBox::MoveSelection(int delta) {
+  if (rows_.empty()) return;
+  selection_ = std::clamp(selection_ + delta, -1, static_cast<int>(rows_.size()) - 1);
+}
+
+bool FindBox::Enter() {
+  if (rows_.empty()) return false;
+  return Run(selection_ >= 0 ? rows_[static_cast<std::size_t>(selection_)] : rows_.back());
+}
+
+bool FindBox::Choose(int row) {
+  if (row < 0 || row >= static_cast<int>(rows_.size())) return false;
+  selection_ = row;
+  return Run(rows_[static_cast<std::size_t>(row)]);
+}
+
+bool FindBox::Run(const FindRow& row) {
+  if (row.kind == FindRow::Kind::FullText) {
+    fullText_(text_);
+    return true;
+  }
+  // The road of a link click: the browser is sent to the page's file and its before-navigate event
+  // runs the dispatcher, which decodes the article with ShowArticle (clean-ups included) unless it
+  // is the current page, whose file is still there.
+  reader_.context().Web.Navigate(reader_.PageFolder() + std::to_string(row.article) + ".htm");
+  return true;
+}
+
+}  // namespace vellumar

@@ -1,0 +1,67 @@
+#pragma once
+// The find box's logic, without any GUI: the typed text, the rows under it (the best matching
+// titles, then "Search all articles for “…”"), the chosen row, and what choosing a row does. The
+// window in app/wx shows the field and the rows and forwards keys and clicks here.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell/reader.h"
+#include "search/title_suggestions.h"
+
+namespace vellumar {
+
+struct FindRow {
+  enum class Kind { Title, FullText };
+  Kind kind = Kind::Title;
+  std::string label;          // UTF-8, as the row shows it
+  std::int32_t article = -1;  // the article a title row opens
+};
+
+class FindBox {
+ public:
+  // Runs the full-text search for the typed text (the last row, or Enter with no title chosen).
+  using FullTextAction = std::function<void(const std::string& text)>;
+
+  static constexpr std::size_t kTitleRows = 10;
+
+  FindBox(Reader& reader, FullTextAction fullText);
+
+  // Empties the field and the rows. Loads the title and keyword lists when they are still empty (as
+  // the first search command would) and folds the titles once. Throws what the list load throws.
+  void Open();
+
+  // The field now holds `text` (UTF-8): the rows are found again and no row is chosen.
+  void SetText(const std::string& text);
+  const std::string& Text() const { return text_; }
+  const std::vector<FindRow>& Rows() const { return rows_; }
+  // The chosen row, or -1 for none.
+  int Selection() const { return selection_; }
+
+  // Down (+1) and Up (-1): Down from no row chooses the first; Up from the first chooses none;
+  // the choice stops at the last row.
+  void MoveSelection(int delta);
+
+  // Enter: the chosen row, or the full-text search when no row is chosen. Returns true when it did
+  // something (the window then closes the box); blank typing does nothing.
+  bool Enter();
+  // A click on row `row`: the same as choosing it and pressing Enter.
+  bool Choose(int row);
+
+ private:
+  bool Run(const FindRow& row);
+
+  Reader& reader_;
+  FullTextAction fullText_;
+  TitleSuggester suggester_;
+  std::string text_;
+  std::vector<FindRow> rows_;
+  int selection_ = -1;
+};
+
+// The label of the full-text row: Search all articles for “text”.
+std::string FullTextRowLabel(const std::string& text);
+
+}  // namespace vellumar

@@ -1,0 +1,63 @@
+#pragma once
+// Title suggestions as the user types: the best matching titles of the database's title list.
+//
+// Titles are 8-bit text as the database holds them. They are read as UTF-8, the encoding that every
+// page declares; a byte that does not start a valid UTF-8 sequence is read as Windows-1252, the
+// 8-bit code page such databases were made with, so an old Latin-1 title list still matches. Matching
+// works on a folded copy: ASCII letters lower-cased, the Latin letters of U+00C0 to U+017F (and their
+// Windows-1252 bytes) reduced to their base letters (é, É and E9 alone all become e; ß becomes ss,
+// æ ae), blanks and control bytes become one space, and every other character keeps its UTF-8 bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/string_list.h"
+
+namespace vellumar {
+
+// How a title matches the typed text, best first.
+enum class TitleMatchKind { Prefix, WordPrefix, Contains };
+
+struct TitleMatch {
+  std::int32_t article = 0;  // the article the title names
+  std::string_view title;    // the title's bytes as stored; valid while the suggester lives
+  TitleMatchKind kind = TitleMatchKind::Contains;
+};
+
+// The folded form of `text` described above.
+std::string FoldForMatching(std::string_view text);
+
+// `text` as UTF-8: valid UTF-8 is kept, any other byte is read as Windows-1252.
+std::string TitleAsUtf8(std::string_view text);
+
+class TitleSuggester {
+ public:
+  // Takes the titles of articles 1 to articleCount - 1 from `titles` (position v + 1 titles article
+  // v); article 0 (the style sheet), empty titles and positions past the list are left out.
+  void Build(const StringList& titles, std::int64_t articleCount);
+  bool Built() const { return built_; }
+  std::size_t Size() const { return entries_.size(); }
+
+  // At most `limit` titles that contain the folded `typed` text (leading blanks ignored): those that
+  // start with it, then those with a word that starts with it, then the rest; within each, shorter
+  // titles first, then by folded text, then by article number. Empty typing gives no titles.
+  std::vector<TitleMatch> Suggest(std::string_view typed, std::size_t limit) const;
+
+ private:
+  struct Entry {
+    std::size_t start = 0;   // of the folded title in folded_
+    std::size_t length = 0;  // of the folded title
+    std::size_t titleStart = 0;
+    std::size_t titleLength = 0;
+    std::int32_t article = 0;
+  };
+
+  std::string folded_;  // every folded title, each followed by a NUL byte
+  std::string titles_;  // the stored titles, one after another
+  std::vector<Entry> entries_;
+  bool built_ = false;
+};
+
+}  // namespace vellumar

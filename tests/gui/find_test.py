@@ -1,0 +1,207 @@
+"""GUI tests of finding: the find box (keys, a click, the toolbar button, Esc) and the keyword form's
+field focus and its page for an unlisted keyword. The real reader under Xvfb, driven with xdotool.
+
+Run as: find_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
+"""
+import os
+import sys
+import time
+import unittest
+
+from harness import Display, Reader, FRAME, poll
+
+EXE = WRITER = ARTEFACTS = None
+
+SUBJECTS, SEARCH, FIND = 0, 2, 4
+TOP_PANEL = 26
+BOX_WIDTH = 420  # the find box over the 592-pixel page, centred
+BORDER_BLUE = (0x00, 0x59, 0xB3)  # the box's frame
+OPEN_QUOTE, CLOSE_QUOTE = "\u201c", "\u201d"
+
+
+class FindTestCase(unittest.TestCase):
+    def setUp(self):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.reader = Reader(self.display, EXE, WRITER)
+        self.addCleanup(self.reader.close)
+        self.reader.wait_shown("help.html", timeout=60)
+        self.reader.find_window()
+        time.sleep(0.5)
+
+    def page_file(self, name):
+        with open(os.path.join(self.reader.page_folder, name), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def rows(self, since):
+        """The rows of the box's last change after `since`: (chosen row, [labels])."""
+        match = None
+        with self.reader.lock:
+            for line in self.reader.lines[since:]:
+                if line.startswith("find rows "):
+                    match = line
+        self.assertIsNotNone(match, "the box reported no rows")
+        parts = match[len("find rows "):].split(" | ")
+        return int(parts[0]), parts[1:]
+
+    def wait_rows(self, since, labels):
+        def settled():
+            try:
+                return self.rows(since)[1] == labels
+            except AssertionError:
+                return False
+        poll(settled, 20, "the rows %r (lines %r)" % (labels, self.reader.lines[since:]))
+
+    def open_box(self, how):
+        mark = self.reader.mark()
+        if how == "button":
+            self.reader.click_button(FIND)
+        else:
+            self.reader.key(how)
+        self.reader.wait_line(r"^find open$", mark)
+        time.sleep(0.3)
+
+    def box_frame_pixels(self):
+        """Pixels of the box's blue frame along the top of the page area."""
+        left, top, _, _ = self.reader.geometry()
+        x = left + FRAME + (592 - BOX_WIDTH) // 2
+        strip = self.display.grab(x, top + FRAME + TOP_PANEL, BOX_WIDTH, 3)
+        return sum(1 for row in strip for pixel in row if pixel == BORDER_BLUE)
+
+    def screenshot(self, name):
+        self.display.screenshot(os.path.join(ARTEFACTS, name))
+
+
+class FindBox(FindTestCase):
+    def test_typing_choosing_with_keys_and_a_click_opens_articles(self):
+        reader = self.reader
+        self.assertLess(self.box_frame_pixels(), 50, "the box shows before it is opened")
+
+        # Ctrl+L, typing: the titles that match, then the full-text row.
+        self.open_box("ctrl+l")
+        mark = reader.mark()
+        reader.type("et")
+        self.wait_rows(mark, ["Beta", "Search all articles for %set%s" % (OPEN_QUOTE, CLOSE_QUOTE)])
+        self.assertGreater(self.box_frame_pixels(), 300, "the box's frame is not over the page")
+        self.screenshot("find-box-typed.png")
+
+        # Down chooses Beta, Return opens it through the dispatcher: its page and images appear.
+        mark = reader.mark()
+        reader.key("Down")
+        poll(lambda: self.rows(mark)[0] == 0, 10, "Beta to be chosen")
+        reader.key("Return")
+        reader.wait_shown("2.htm", mark)
+        reader.wait_line(r"^find closed$", mark)
+        self.assertIn("<h1>Beta</h1>", self.page_file("2.htm"))
+        for image in ("1.jpg", "2.jpg"):
+            self.assertTrue(os.path.isfile(os.path.join(reader.page_folder, image)))
+        time.sleep(0.5)
+        self.assertLess(self.box_frame_pixels(), 50, "the box stays after a title was opened")
+        self.screenshot("find-box-opened-article.png")
+
+        # "/" on a page without a text field opens the box; a click on a row opens that title.
+        self.open_box("slash")
+        mark = reader.mark()
+        reader.type("GAM")
+        self.wait_rows(mark, ["Gamma", "Search all articles for %sGAM%s" % (OPEN_QUOTE, CLOSE_QUOTE)])
+        time.sleep(0.3)
+        # The rows' place in the client area, as the box reports it: click the first row's middle.
+        layout = reader.wait_line(r"^find layout (\d+) (\d+) (\d+) (\d+)$", mark)
+        x, y, width, row_height = (int(v) for v in layout.groups())
+        mark = reader.mark()
+        reader.click(x + width // 2, y + row_height // 2)
+        reader.wait_shown("3.htm", mark)
+        self.assertIn("<h1>Gamma</h1>", self.page_file("3.htm"))
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "2.htm")),
+                         "the light clean-up should have removed the previous article")
+
+    def test_button_and_ctrl_k_open_it_esc_gives_the_page_the_keyboard(self):
+        reader = self.reader
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)  # 2670.htm links to 3.htm
+        reader.wait_shown("2670.htm", mark)
+        time.sleep(0.3)
+
+        self.open_box("button")
+        mark = reader.mark()
+        reader.type("alp")
+        self.wait_rows(mark, ["Alpha", "Search all articles for %salp%s" % (OPEN_QUOTE, CLOSE_QUOTE)])
+        self.screenshot("find-box-button.png")
+        mark = reader.mark()
+        reader.key("Escape")
+        reader.wait_line(r"^find closed$", mark)
+        time.sleep(0.3)
+        self.assertLess(self.box_frame_pixels(), 50, "Esc left the box on screen")
+        # The keyboard is back in the page: Tab reaches its link and Return follows it.
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        reader.wait_shown("3.htm", mark)
+
+        # Ctrl+K, text that no title holds, Return: the full-text row runs. Until the full-text
+        # results page exists the keyword search stands in, with its link to the full-text search.
+        self.open_box("ctrl+k")
+        mark = reader.mark()
+        reader.type("mancala")
+        self.wait_rows(mark, ["Search all articles for %smancala%s" % (OPEN_QUOTE, CLOSE_QUOTE)])
+        reader.key("Return")
+        reader.wait_shown("search.html", mark)
+        self.assertIn('No results for mancala<br><br><a href="fulltext.htm?q=mancala&amp;start=0">',
+                      self.page_file("search.html"))
+
+    def test_find_button_hint_names_the_key(self):
+        reader = self.reader
+        left, top, _, _ = reader.geometry()
+        x, y = reader.button_origin(FIND)
+        self.display.move_pointer(left + x + 9, top + y + 11)
+        tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 10, "the find button's hint")
+        _, tip_x, tip_y, tip_width, tip_height = tip[0]
+        time.sleep(0.3)
+        text = self.display.read_text(tip_x, tip_y, tip_width, tip_height, light_on_dark=True,
+                                      one_line=True).strip("|[]! ")
+        self.assertEqual(text, "Find a title (Ctrl+L)")
+
+
+class KeywordForm(FindTestCase):
+    def test_field_has_the_keyboard_and_unlisted_text_gets_a_page(self):
+        reader = self.reader
+        mark = reader.mark()
+        reader.click_button(SEARCH)
+        reader.wait_shown("search.html", mark)
+        time.sleep(0.5)
+        # No Tab: the field already has the keyboard. A "/" typed there is text, not the find box.
+        mark = reader.mark()
+        reader.type("quantum/computing")
+        reader.key("Return")
+        reader.wait_line(r"navigating .*command_find", mark)
+        reader.wait_shown("search.html", mark)
+        with reader.lock:
+            self.assertNotIn("find open", reader.lines[mark:])
+        page = self.page_file("search.html")
+        self.assertIn('value="quantum/computing"', page)
+        self.assertIn('No results for quantum/computing<br><br>'
+                      '<a href="fulltext.htm?q=quantum%2Fcomputing&amp;start=0">Search all articles for '
+                      + OPEN_QUOTE + "quantum/computing" + CLOSE_QUOTE + "</a>", page)
+        self.screenshot("keyword-unlisted.png")
+
+        # A listed keyword still gets its own results page, typed straight into the shown form's field
+        # after Search for keywords.
+        mark = reader.mark()
+        reader.click_button(SEARCH)
+        reader.wait_shown("search.html", mark)
+        time.sleep(0.5)
+        mark = reader.mark()
+        reader.key("ctrl+a")
+        reader.type("greek")
+        reader.key("Return")
+        reader.wait_line(r"navigating .*command_find", mark)
+        reader.wait_shown("search.html", mark)
+        page = self.page_file("search.html")
+        for n in (1, 2, 3):
+            self.assertIn('<a href="%d.htm">' % n, page)
+        self.assertNotIn("fulltext.htm", page)
+        self.screenshot("keyword-listed.png")
+
+
+if __name__ == "__main__":
+    EXE, WRITER, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
