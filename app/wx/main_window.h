@@ -4,9 +4,13 @@
 // lays out the controls and forwards their events.
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/shell/reader.h"
+#include "app/wx/web_view_ops.h"
 #include "app/wx/window_ops.h"
 
 class wxWebView;
@@ -49,6 +53,14 @@ class TForm_Main : public wxFrame, public ShellHost {
   void WebLoadFailed(wxWebViewEvent& event);
   void WebNewWindow(wxWebViewEvent& event);
 
+  void OnCloseWindow(wxCloseEvent& event);
+  // Closes now, or once the reader's call that is running has returned.
+  void CloseWhenFree();
+  void RunReaderCall(const std::function<void()>& call);
+  void RunCommand(const std::function<void()>& command);
+  std::optional<std::string> RunReaderScript(const std::string& script);
+  bool NavigationAllowed(const std::string& url, NavigationCause cause);
+
   void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
   void OnMarginMouseDown(wxMouseEvent& event);
@@ -67,6 +79,11 @@ class TForm_Main : public wxFrame, public ShellHost {
 
   bool IsMaximized = false;
   bool trace_ = false;
+  // Depth of reader calls in progress; a close asked for meanwhile waits for them to return.
+  int busy_ = 0;
+  bool waitingForScript_ = false;
+  bool closeRequested_ = false;
+  std::unique_ptr<web_view_ops::RemoteLoadBlock> remoteBlock_;
   std::unique_ptr<WebBrowser> browser_;
   std::unique_ptr<Reader> reader_;
 };
