@@ -6,6 +6,7 @@ Run as: attack_test.py <vellumar> <fixture writer> <artefact folder> [unittest n
 import os
 import re
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -138,6 +139,31 @@ class HostileForm(AttackTestCase):
         self.assertFalse([line for line in reader.lines[mark:] if "gave no answer" in line])
         self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-hostile-form-results.png"))
         self.assertLess(self.close_and_time(reader), 1.0)
+
+
+class FrozenPage(AttackTestCase):
+    def test_close_ends_the_program_within_a_second_while_the_page_is_frozen(self):
+        reader = self.start_attacks()
+        self.open_attack(reader, 10)
+        # The engine's web process stops answering altogether, as under a page that never ends.
+        processes = subprocess.run(["pgrep", "-P", str(reader.process.pid), "-f", "WebKitWebProcess"],
+                                   capture_output=True, text=True).stdout.split()
+        self.assertTrue(processes, "no web process found")
+        for pid in processes:
+            os.kill(int(pid), signal.SIGSTOP)
+            self.addCleanup(lambda p=int(pid): kill_quietly(p))
+        mark = reader.mark()
+        reader.key("Tab", "Return")  # a submission the frozen page cannot even start
+        time.sleep(0.5)
+        self.assertLess(self.close_and_time(reader), 1.0)
+        self.assertFalse([line for line in reader.lines[mark:] if re.search(r"\] (navigating|loaded) ", line)])
+
+
+def kill_quietly(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 class NewWindowFilter(AttackTestCase):
