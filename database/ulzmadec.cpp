@@ -7,15 +7,19 @@
 
 namespace vellumar {
 
-std::size_t DictionaryBytes(const LzmaProperties& properties, std::int64_t declaredSize) {
-  constexpr std::uint64_t kSmallest = 4096;
-  std::uint64_t bytes = std::max<std::uint64_t>(properties.dictionarySize, kSmallest);
-  if (declaredSize >= 0)
-    bytes = std::min(bytes, std::max(static_cast<std::uint64_t>(declaredSize), kSmallest));
-  return static_cast<std::size_t>(bytes);
+OutputCap CapFor(std::int64_t declaredSize, std::uint64_t limit) {
+  if (declaredSize >= 0 && static_cast<std::uint64_t>(declaredSize) <= limit)
+    return {static_cast<std::uint64_t>(declaredSize), true};
+  return {limit, false};
 }
 
-bool DecodeLzmaStream(Stream& input, Stream& output) {
+std::size_t DictionaryBytes(const LzmaProperties& properties, std::uint64_t capBytes) {
+  constexpr std::uint64_t kSmallest = 4096;
+  const std::uint64_t bytes = std::min<std::uint64_t>(properties.dictionarySize, capBytes);
+  return static_cast<std::size_t>(std::max(bytes, kSmallest));
+}
+
+bool DecodeLzmaStream(Stream& input, Stream& output, std::uint64_t limit) {
   char header[13];
   const std::size_t got = input.Read(header, sizeof header);
   if (got < 5) return false;
@@ -31,12 +35,14 @@ bool DecodeLzmaStream(Stream& input, Stream& output) {
   const auto declaredSize =
       static_cast<std::int64_t>(std::uint64_t{GetU32(bytes, 5)} | std::uint64_t{GetU32(bytes, 9)} << 32);
   if (declaredSize == 0) return true;
+  const OutputCap cap = CapFor(declaredSize, limit);
+  if (cap.bytes == 0) return false;
 
-  // liblzma allocates its whole dictionary before decoding a byte; above kLiblzmaWindowLimit the SDK
-  // decoder, whose window grows with the output, keeps a hostile header from claiming the memory.
-  if (properties.lc + properties.lp <= 4 && DictionaryBytes(properties, declaredSize) <= kLiblzmaWindowLimit)
-    return DecodeWithLiblzma(properties, declaredSize, input, output);
-  return DecodeWithLzmaSdk(properties, declaredSize, input, output);
+  // Both decoders hold a window of DictionaryBytes(); liblzma takes the streams it accepts with a
+  // window it can allocate cheaply, the SDK decoder the rest.
+  if (properties.lc + properties.lp <= 4 && DictionaryBytes(properties, cap.bytes) <= kLiblzmaWindowLimit)
+    return DecodeWithLiblzma(properties, cap, input, output);
+  return DecodeWithLzmaSdk(properties, cap, input, output);
 }
 
 }  // namespace vellumar
