@@ -41,6 +41,9 @@ constexpr std::chrono::milliseconds kScriptLimit{2000};
 // The engine compiles the offline rules in a few milliseconds; the first page waits for them.
 constexpr std::chrono::milliseconds kRulesLimit{5000};
 
+// Thrown out of a page's production when the window is closed meanwhile.
+struct PageAbandoned {};
+
 long long MonotonicMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -124,6 +127,7 @@ void TForm_Main::CreateControls() {
   browser_ = std::make_unique<WebBrowser>(
       *Web, [this](const std::string& script) { return RunReaderScript(script); });
   reader_ = std::make_unique<Reader>(*browser_, *this);
+  reader_->database().SetProgressHook([this] { KeepResponsive(); });
 }
 
 void TForm_Main::LayOut() {
@@ -152,7 +156,7 @@ void TForm_Main::AfterShow() {
 void TForm_Main::FormCreate() {
   // What escapes start-up (a failed fallback page) is reported, and the window goes on.
   try {
-    reader_->OpenDatabase();
+    RunReaderCall([this] { reader_->OpenDatabase(); });
   } catch (...) {
     ShowFailureBox(std::current_exception());
   }
@@ -219,12 +223,16 @@ void TForm_Main::RunReaderCall(const std::function<void()>& call) {
       if (--form.busy_ == 0 && form.closeRequested_) form.CallAfter([f = &form] { f->CloseWhenFree(); });
     }
   } scope(*this);
-  call();
+  try {
+    call();
+  } catch (const PageAbandoned&) {
+    // The window is closing; what was produced of the page stays in the page folder.
+  }
 }
 
 void TForm_Main::RunCommand(const std::function<void()>& command) {
   // A command clicked while the reader waits for the page's answer would run inside that wait.
-  if (waitingForScript_ || closeRequested_) return;
+  if (inNestedLoop_ || closeRequested_) return;
   RunReaderCall(command);
 }
 
@@ -241,11 +249,20 @@ void TForm_Main::Button_HelpClick() {
   RunCommand([this] { reader_->ShowRandomSubject(); });
 }
 
+void TForm_Main::KeepResponsive() {
+  if (inNestedLoop_) return;
+  inNestedLoop_ = true;
+  window_ops::ProcessPendingEvents();
+  inNestedLoop_ = false;
+  // The page's production stops here; the window closes once the reader's call has returned.
+  if (closeRequested_) throw PageAbandoned();
+}
+
 std::optional<std::string> TForm_Main::RunReaderScript(const std::string& script) {
-  waitingForScript_ = true;
+  inNestedLoop_ = true;
   auto result = web_view_ops::RunIsolatedScript(Web->GetNativeBackend(), script, kScriptLimit,
                                                 [this] { return closeRequested_; });
-  waitingForScript_ = false;
+  inNestedLoop_ = false;
   if (!result && trace_) std::fprintf(stderr, "[%lld] script gave no answer\n", MonotonicMilliseconds());
   return result;
 }
@@ -260,7 +277,7 @@ void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
   if (trace_) std::fprintf(stderr, "[%lld] navigating %s\n", MonotonicMilliseconds(), url.c_str());
   // While the reader waits for the page's answer, the page does not get to start anything else.
-  if (waitingForScript_ || closeRequested_) {
+  if (inNestedLoop_ || closeRequested_) {
     event.Veto();
     return;
   }

@@ -59,6 +59,9 @@ class TForm_Main : public wxFrame, public ShellHost {
   void RunReaderCall(const std::function<void()>& call);
   void RunCommand(const std::function<void()>& command);
   std::optional<std::string> RunReaderScript(const std::string& script);
+  // Called while a page is produced: lets the window handle its events and gives up the page
+  // when a close was asked for meanwhile.
+  void KeepResponsive();
   bool NavigationAllowed(const std::string& url, NavigationCause cause);
 
   void OnSize(wxSizeEvent& event);
@@ -81,7 +84,9 @@ class TForm_Main : public wxFrame, public ShellHost {
   bool trace_ = false;
   // Depth of reader calls in progress; a close asked for meanwhile waits for them to return.
   int busy_ = 0;
-  bool waitingForScript_ = false;
+  // True while a reader call lets the event loop run (waiting for a script, producing a large page):
+  // commands and page navigations that arrive then are not started inside it.
+  bool inNestedLoop_ = false;
   bool closeRequested_ = false;
   std::unique_ptr<web_view_ops::RemoteLoadBlock> remoteBlock_;
   std::unique_ptr<WebBrowser> browser_;

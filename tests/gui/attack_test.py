@@ -90,13 +90,19 @@ class AttackTestCase(ReaderTestCase):
         return reader
 
     def open_attack(self, reader, article):
-        """Shows article 10 + n through the Subjects Index: its (n + 1)-th link."""
-        mark = reader.mark()
-        reader.click_button(SUBJECTS)
-        reader.wait_shown("2670.htm", mark)
-        mark = reader.mark()
-        reader.key(*(["Tab"] * (article - 9) + ["Return"]))
-        return reader.wait_shown("%d.htm" % article, mark)
+        """Shows article N through the Subjects Index, whose (N - 9)-th link leads there. A loaded
+        machine can let a key reach the page before its focus has settled: then again."""
+        for _ in range(3):
+            mark = reader.mark()
+            reader.click_button(SUBJECTS)
+            reader.wait_shown("2670.htm", mark)
+            time.sleep(0.3)
+            mark = reader.mark()
+            reader.key(*(["Tab"] * (article - 9) + ["Return"]))
+            match = reader.wait_line(r"^\[(\d+)\] loaded file://.*/(\d+)\.htm$", mark)
+            if match.group(2) == str(article):
+                return int(match.group(1))
+        self.fail("article %d could not be opened from the Subjects Index" % article)
 
     def assertNothingReachedTheNetwork(self):
         connections, requests = self.listener.seen()
@@ -164,6 +170,59 @@ def kill_quietly(pid):
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
+
+
+def resident_kib(pid):
+    """Peak resident memory of a process so far (VmHWM), in KiB; 0 once it has gone."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            return int(re.search(r"^VmHWM:\s+(\d+) kB", f.read(), re.M).group(1))
+    except (OSError, AttributeError):
+        return 0
+
+
+class DecompressionBomb(ReaderTestCase):
+    """Two entries of a few hundred kilobytes that claim a gibibyte, one per decoder: each page
+    stops at the page size limit, the window stays responsive meanwhile, and close ends it."""
+
+    def start_bombs(self):
+        def write(reader):
+            subprocess.run([gui_test.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "bombs"], check=True)
+        reader = Reader(self.display, gui_test.EXE, prepare=write)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        return reader
+
+    def open_bomb(self, reader, link):
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        mark = reader.mark()
+        reader.key(*(["Tab"] * link + ["Return"]))
+        return mark
+
+    def test_each_bomb_stops_at_the_limit(self):
+        reader = self.start_bombs()
+        for link, article in ((1, 14), (2, 15)):
+            mark = self.open_bomb(reader, link)
+            reader.wait_shown("%d.htm" % article, mark, timeout=60)
+            self.assertEqual(os.path.getsize(os.path.join(reader.page_folder, "%d.htm" % article)), 32 << 20)
+        self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-bomb.png"))
+        self.assertIsNone(reader.process.poll())
+
+    def test_close_during_a_bomb_ends_the_program_within_a_second(self):
+        for link in (1, 2):
+            reader = self.start_bombs()
+            self.open_bomb(reader, link)
+            # Close as soon as the page's production has started.
+            reader.wait_line(r"navigating .*/%d\.htm$" % (13 + link))
+            reader.click_button(from_right=CLOSE)
+            clicked = time.monotonic()
+            self.assertEqual(reader.wait_exit(), 0)
+            # Well under a second on an idle machine; the bound leaves room for a loaded one, where
+            # the system can hold up the page's writes (32 MiB) for a while.
+            self.assertLess(time.monotonic() - clicked, 2.0, "bomb %d" % link)
 
 
 class NewWindowFilter(AttackTestCase):

@@ -3,6 +3,7 @@
 //   write_fixture PATH                 the small encyclopedia
 //   write_fixture PATH attacks PORT    the same with hostile articles whose remote addresses all
 //                                      point at http://127.0.0.1:PORT, where the test listens
+//   write_fixture PATH bombs           the same with two decompression bombs, one per decoder
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -83,15 +84,38 @@ Fixture Attacks(const std::string& port) {
   return f;
 }
 
+// Articles 14 and 15 are a few hundred kilobytes that claim a gibibyte and expand far past the page
+// size limit: a run of zeros in a stream that declares 1 GiB (liblzma's path) and one without a
+// declared size and with lc = 8 (the second decoder's path). The Subjects Index links to both.
+Fixture Bombs() {
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  f.articles[2670] =
+      "<html><body><h1>Subjects Index</h1><a href=\"14.htm\">Bomb one</a> <a href=\"15.htm\">Bomb two</a>"
+      "</body></html>";
+  const std::string zeros(std::size_t{40} << 20, '\0');
+  vellumar::LzmaOptions options;
+  options.level = 1;
+  std::string first = vellumar::EncodeLzma(zeros, options);
+  for (int i = 0; i < 8; ++i) first[5 + i] = static_cast<char>((std::uint64_t{1} << 30) >> (8 * i));
+  f.rawArticles[14] = first;
+  options.lc = 8;
+  options.lp = 4;
+  options.declareSize = false;
+  f.rawArticles[15] = vellumar::EncodeLzma(zeros, options);
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool attacks = argc == 4 && std::string(argv[2]) == "attacks";
-  if (argc != 2 && !attacks) {
-    std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port>]\n";
+  const bool bombs = argc == 3 && std::string(argv[2]) == "bombs";
+  if (argc != 2 && !attacks && !bombs) {
+    std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs]\n";
     return 2;
   }
-  const std::string bytes = (attacks ? Attacks(argv[3]) : vellumar::test::SmallEncyclopedia()).Bytes();
+  const Fixture fixture = attacks ? Attacks(argv[3]) : bombs ? Bombs() : vellumar::test::SmallEncyclopedia();
+  const std::string bytes = fixture.Bytes();
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
