@@ -210,7 +210,9 @@ TEST_F(ExtractArticleTest, StopsAtThePageSizeLimitAndReportsProgressBothSetBefor
   db.SetPageSizeLimit(3u << 20);
   db.SetProgressHook([&] { ++calls; });
   db.Open(root / "Orrindex.orx");
-  db.ExtractArticle(4, pages + "4.htm");
+  const ExtractResult result = db.ExtractArticle(4, pages + "4.htm");
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.bytes, std::int64_t{3} << 20);
   EXPECT_EQ(ReadFileBytes(pages + "4.htm"), big.substr(0, 3u << 20));
   EXPECT_EQ(calls, 3);
 
