@@ -23,7 +23,11 @@ Database::Database(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) 
 }
 
 void Database::Open(const std::string& path) {
-  *this = Database(std::make_unique<FileStream>(path, OpenMode::ReadShared));
+  // The settings (page size limit, progress hook) stay; only the file and what it says change.
+  Database opened(std::make_unique<FileStream>(path, OpenMode::ReadShared));
+  stream_ = std::move(opened.stream_);
+  header_ = opened.header_;
+  positions_ = opened.positions_;
 }
 
 Stream& Database::OpenStream() {
@@ -64,6 +68,35 @@ std::vector<std::uint32_t> Database::ReadTable(std::uint32_t tablePosition, std:
   return values;
 }
 
+namespace {
+
+// Passes writes on to `inner` and calls `hook` each time another mebibyte has gone through.
+class ProgressStream final : public Stream {
+ public:
+  ProgressStream(Stream& inner, const std::function<void()>& hook) : inner_(inner), hook_(hook) {}
+  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
+  std::size_t Write(const void* buffer, std::size_t count) override {
+    const std::size_t written = inner_.Write(buffer, count);
+    sinceHook_ += written;
+    if (sinceHook_ >= kStep) {
+      sinceHook_ = 0;
+      hook_();
+    }
+    return written;
+  }
+  void Seek(std::int64_t position) override { inner_.Seek(position); }
+  std::int64_t Position() const override { return inner_.Position(); }
+  std::int64_t Size() const override { return inner_.Size(); }
+
+ private:
+  static constexpr std::size_t kStep = std::size_t{1} << 20;
+  Stream& inner_;
+  const std::function<void()>& hook_;
+  std::size_t sinceHook_ = 0;
+};
+
+}  // namespace
+
 Extent Database::ArticleExtent(std::int32_t article) {
   const EntryRange range = ReadEntryRange(positions_.ArticleIndexOffset, article);
   // Signed 32-bit difference; zero or negative is an empty entry.
@@ -103,7 +136,12 @@ ExtractResult Database::ExtractArticle(std::int32_t article, Stream& target) {
   ExtractResult result;
   result.empty = extent.size == 0;
   const std::int64_t before = target.Position();
-  result.complete = DecodeLzmaStream(input, target);
+  if (progressHook_) {
+    ProgressStream reporting(target, progressHook_);
+    result.complete = DecodeLzmaStream(input, reporting, pageSizeLimit_);
+  } else {
+    result.complete = DecodeLzmaStream(input, target, pageSizeLimit_);
+  }
   result.bytes = target.Position() - before;
   return result;
 }

@@ -3,12 +3,14 @@
 // open stream for the life of the reader (every read seeks first), and accessors for each kind of
 // entry, so no other part of the program works out where anything lies in the file.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/format.h"
 #include "database/stream.h"
+#include "database/ulzmadec.h"
 
 namespace vellumar {
 
@@ -78,10 +80,20 @@ class Database {
   // Decodes article entry `article` straight from its stored bytes into `target`, created anew
   // (Cannot create file "…" on failure). A failed decode leaves what was decoded, possibly nothing,
   // and is reported in the result, not thrown. A write the file system refuses throws FileError;
-  // a decoder that cannot get its memory throws std::bad_alloc.
+  // a decoder that cannot get its memory throws std::bad_alloc. The decode stops at the page size
+  // limit (a failed decode, its prefix kept).
   ExtractResult ExtractArticle(std::int32_t article, const std::string& target);
   // The same into an open stream.
   ExtractResult ExtractArticle(std::int32_t article, Stream& target);
+
+  // The most ExtractArticle writes; kPageSizeLimit unless raised for inspection (orx).
+  void SetPageSizeLimit(std::uint64_t bytes) { pageSizeLimit_ = bytes; }
+  std::uint64_t PageSizeLimit() const { return pageSizeLimit_; }
+
+  // Called by ExtractArticle after each mebibyte it writes, so a window can stay responsive while
+  // a large page is produced. What the hook throws ends the extraction (the target keeps what was
+  // written) and reaches the caller.
+  void SetProgressHook(std::function<void()> hook) { progressHook_ = std::move(hook); }
 
  private:
   Stream& OpenStream();  // throws std::logic_error before Open
@@ -89,6 +101,8 @@ class Database {
   std::unique_ptr<Stream> stream_;
   Header header_;
   BlockPositions positions_;
+  std::uint64_t pageSizeLimit_ = kPageSizeLimit;
+  std::function<void()> progressHook_;
 };
 
 }  // namespace vellumar

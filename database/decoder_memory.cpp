@@ -40,4 +40,21 @@ DecoderBuffer AllocateDecoderBuffer(std::size_t size) {
   return DecoderBuffer(static_cast<unsigned char*>(address));
 }
 
+DecoderWindow::DecoderWindow(std::size_t size)
+    : data_(static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(size, 1)))), size_(size) {
+  if (!data_) throw std::bad_alloc();
+}
+
+DecoderWindow::~DecoderWindow() { g_use.current -= touched_; }
+
+void DecoderWindow::Free::operator()(unsigned char* address) const noexcept { std::free(address); }
+
+void DecoderWindow::Touch(std::size_t end) noexcept {
+  end = std::min(end, size_);
+  if (end <= touched_) return;
+  g_use.current += end - touched_;
+  g_use.peak = std::max(g_use.peak, g_use.current);
+  touched_ = end;
+}
+
 }  // namespace vellumar

@@ -22,22 +22,28 @@ inline constexpr std::size_t kLzmaChunk = 64 * 1024;
 // ones go to the SDK decoder, whose window grows with the output.
 inline constexpr std::size_t kLiblzmaWindowLimit = 8u << 20;
 
-// The dictionary one decode needs: the stream's dictionary size, but no more than the declared size
-// when there is one (no match can reach further back than the bytes decoded so far), and never
-// below the 4 KiB both decoders use as their smallest.
-std::size_t DictionaryBytes(const LzmaProperties& properties, std::int64_t declaredSize);
+// How much one decode may write: `bytes`, and whether reaching it completes the stream (its
+// declared size) or cuts it short (the size limit).
+struct OutputCap {
+  std::uint64_t bytes = 0;
+  bool completes = false;
+};
+OutputCap CapFor(std::int64_t declaredSize, std::uint64_t limit);
+
+// The dictionary one decode needs: the stream's dictionary size, but no more than the output cap
+// (no match can reach further back than the bytes decoded so far), and never below the 4 KiB both
+// decoders use as their smallest.
+std::size_t DictionaryBytes(const LzmaProperties& properties, std::uint64_t capBytes);
 
 // Hands the stream to the decoder this platform uses for it (lzma_route_*.cpp): liblzma where the
 // system has it and it takes the stream, the SDK decoder otherwise.
-bool DecodeLzmaBody(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
-                    Stream& output);
+bool DecodeLzmaBody(const LzmaProperties& properties, OutputCap cap, Stream& input, Stream& output);
 
-// Decode until `declaredSize` bytes are written (a negative size: until the end marker) or the end
-// marker comes; true then, false for corrupt or incomplete data. Throws std::bad_alloc.
+// Decode until `cap.bytes` are written or the end marker comes; true when the stream ended there
+// (the marker, or a cap that completes it), false for corrupt or incomplete data and for a cap
+// that cut it short. Throws std::bad_alloc.
 // DecodeWithLiblzma is built only where the system has liblzma (lzma_liblzma.cpp).
-bool DecodeWithLiblzma(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
-                       Stream& output);
-bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
-                       Stream& output);
+bool DecodeWithLiblzma(const LzmaProperties& properties, OutputCap cap, Stream& input, Stream& output);
+bool DecodeWithLzmaSdk(const LzmaProperties& properties, OutputCap cap, Stream& input, Stream& output);
 
 }  // namespace vellumar

@@ -53,15 +53,14 @@ struct StreamOwner {
 
 }  // namespace
 
-bool DecodeWithLiblzma(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
-                       Stream& output) {
+bool DecodeWithLiblzma(const LzmaProperties& properties, OutputCap cap, Stream& input, Stream& output) {
   lzma_options_lzma options{};
-  options.dict_size = static_cast<std::uint32_t>(DictionaryBytes(properties, declaredSize));
+  options.dict_size = static_cast<std::uint32_t>(DictionaryBytes(properties, cap.bytes));
   options.lc = properties.lc;
   options.lp = properties.lp;
   options.pb = properties.pb;
-  // The decoder is told nothing of the size: it runs to the end marker, and the output limit below
-  // stops it at the declared size, whether or not the stream goes on or has a marker there.
+  // The decoder is told nothing of the size: it runs to the end marker, and the cap below stops it
+  // at the declared size or the limit, whether or not the stream goes on or has a marker there.
   const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
 
   StreamOwner owner;
@@ -70,7 +69,7 @@ bool DecodeWithLiblzma(const LzmaProperties& properties, std::int64_t declaredSi
 
   DecoderBuffer in = AllocateDecoderBuffer(kLzmaChunk);
   DecoderBuffer out = AllocateDecoderBuffer(kLzmaChunk);
-  std::uint64_t remaining = declaredSize < 0 ? UINT64_MAX : static_cast<std::uint64_t>(declaredSize);
+  std::uint64_t remaining = cap.bytes;
   bool inputEnded = false;
   for (;;) {
     if (z.avail_in == 0 && !inputEnded) {
@@ -86,7 +85,8 @@ bool DecodeWithLiblzma(const LzmaProperties& properties, std::int64_t declaredSi
     const std::size_t produced = room - z.avail_out;
     if (produced > 0) output.Write(out.get(), produced);
     remaining -= produced;
-    if (remaining == 0 || step == Step::Finished) return true;
+    if (step == Step::Finished) return true;
+    if (remaining == 0) return cap.completes;
     if (step == Step::Failed) return false;
     // Out of input with nothing more to give: the stream was cut short.
     if (inputEnded && produced == 0 && z.avail_in == availableBefore) return false;

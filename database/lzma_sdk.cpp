@@ -1,13 +1,10 @@
 // The LZMA SDK decoder (from Debian's lzma-dev), for streams liblzma refuses: lc + lp above 4. It
-// decodes into a ring buffer of DictionaryBytes() that is written out each time it fills; the ring
-// grows to that size with the output. It also takes streams whose dictionary liblzma would allocate
-// whole up front.
+// decodes into a ring buffer of DictionaryBytes() that is written out each time it fills. It also
+// takes streams whose window is above what liblzma is given.
 #include <LzmaDec.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
-#include <utility>
 
 #include "database/decoder_memory.h"
 #include "database/lzma_decoders.h"
@@ -31,11 +28,10 @@ struct ProbsOwner {
 
 }  // namespace
 
-bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSize, Stream& input,
-                       Stream& output) {
+bool DecodeWithLzmaSdk(const LzmaProperties& properties, OutputCap cap, Stream& input, Stream& output) {
   // The decoder is told the ring's own size as the dictionary size, so its distance checks match
   // the buffer it really has; a valid stream never reaches further back than that.
-  const std::size_t dictionaryBytes = DictionaryBytes(properties, declaredSize);
+  const std::size_t dictionaryBytes = DictionaryBytes(properties, cap.bytes);
   Byte props[LZMA_PROPS_SIZE] = {properties.byte};
   for (int i = 0; i < 4; ++i) props[1 + i] = static_cast<Byte>(dictionaryBytes >> (8 * i));
 
@@ -45,21 +41,22 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
   if (allocated == SZ_ERROR_MEM) throw std::bad_alloc();
   if (allocated != SZ_OK) return false;
 
-  // The window starts small and doubles as the output fills it, up to dictionaryBytes: no match
-  // reaches further back than the bytes decoded so far, so a hostile dictionary size (2 GiB with no
-  // declared size) costs only what the stream really decodes.
-  DecoderBuffer dictionary = AllocateDecoderBuffer(std::min(dictionaryBytes, kLzmaChunk));
+  // The window is allocated once at its full size, which the output cap bounds (a hostile
+  // dictionary of 2 GiB with no declared size gets the page size limit). It is never copied:
+  // large allocations come from the system as untouched pages, which turn into memory only as
+  // the decoder writes them, so a short page costs little more than its own length.
+  DecoderWindow dictionary(dictionaryBytes);
   DecoderBuffer in = AllocateDecoderBuffer(kLzmaChunk);
-  dec.dic = dictionary.get();
-  dec.dicBufSize = std::min(dictionaryBytes, kLzmaChunk);
+  dec.dic = dictionary.data();
+  dec.dicBufSize = dictionaryBytes;
   LzmaDec_Init(&dec);
 
-  std::uint64_t remaining = declaredSize < 0 ? UINT64_MAX : static_cast<std::uint64_t>(declaredSize);
+  std::uint64_t remaining = cap.bytes;
   std::size_t inPos = 0, inSize = 0;
   bool inputEnded = false;
   std::size_t flushed = 0;  // the ring is written out up to here
   const auto flush = [&] {
-    if (dec.dicPos > flushed) output.Write(dictionary.get() + flushed, dec.dicPos - flushed);
+    if (dec.dicPos > flushed) output.Write(dictionary.data() + flushed, dec.dicPos - flushed);
     flushed = dec.dicPos;
   };
   for (;;) {
@@ -68,16 +65,7 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
       inSize = input.Read(in.get(), kLzmaChunk);
       inputEnded = inSize == 0;
     }
-    if (dec.dicPos == dec.dicBufSize && dec.dicBufSize < dictionaryBytes) {
-      // Until its first wrap the window holds every decoded byte in order, so a larger copy is
-      // the same window.
-      const std::size_t grown = std::min(dictionaryBytes, 2 * dec.dicBufSize);
-      DecoderBuffer larger = AllocateDecoderBuffer(grown);
-      std::memcpy(larger.get(), dictionary.get(), dec.dicPos);
-      dictionary = std::move(larger);
-      dec.dic = dictionary.get();
-      dec.dicBufSize = grown;
-    } else if (dec.dicPos == dec.dicBufSize) {
+    if (dec.dicPos == dec.dicBufSize) {
       flush();
       dec.dicPos = flushed = 0;
     }
@@ -91,6 +79,7 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
     const SRes res =
         LzmaDec_DecodeToDic(&dec, start + step, in.get() + inPos, &consumed, LZMA_FINISH_ANY, &status);
     inPos += consumed;
+    dictionary.Touch(dec.dicPos);
     const std::size_t produced = dec.dicPos - start;
     remaining -= produced;
     if (dec.dicPos - flushed >= kLzmaChunk) flush();
@@ -98,9 +87,13 @@ bool DecodeWithLzmaSdk(const LzmaProperties& properties, std::int64_t declaredSi
       flush();
       return false;
     }
-    if (remaining == 0 || status == LZMA_STATUS_FINISHED_WITH_MARK) {
+    if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
       flush();
       return true;
+    }
+    if (remaining == 0) {
+      flush();
+      return cap.completes;
     }
     // Out of input with nothing more to give: the stream was cut short.
     if (inputEnded && produced == 0 && consumed == 0) {

@@ -7,15 +7,19 @@
 
 namespace vellumar {
 
-std::size_t DictionaryBytes(const LzmaProperties& properties, std::int64_t declaredSize) {
-  constexpr std::uint64_t kSmallest = 4096;
-  std::uint64_t bytes = std::max<std::uint64_t>(properties.dictionarySize, kSmallest);
-  if (declaredSize >= 0)
-    bytes = std::min(bytes, std::max(static_cast<std::uint64_t>(declaredSize), kSmallest));
-  return static_cast<std::size_t>(bytes);
+OutputCap CapFor(std::int64_t declaredSize, std::uint64_t limit) {
+  if (declaredSize >= 0 && static_cast<std::uint64_t>(declaredSize) <= limit)
+    return {static_cast<std::uint64_t>(declaredSize), true};
+  return {limit, false};
 }
 
-bool DecodeLzmaStream(Stream& input, Stream& output) {
+std::size_t DictionaryBytes(const LzmaProperties& properties, std::uint64_t capBytes) {
+  constexpr std::uint64_t kSmallest = 4096;
+  const std::uint64_t bytes = std::min<std::uint64_t>(properties.dictionarySize, capBytes);
+  return static_cast<std::size_t>(std::max(bytes, kSmallest));
+}
+
+bool DecodeLzmaStream(Stream& input, Stream& output, std::uint64_t limit) {
   char header[13];
   const std::size_t got = input.Read(header, sizeof header);
   if (got < 5) return false;
@@ -31,8 +35,10 @@ bool DecodeLzmaStream(Stream& input, Stream& output) {
   const auto declaredSize =
       static_cast<std::int64_t>(std::uint64_t{GetU32(bytes, 5)} | std::uint64_t{GetU32(bytes, 9)} << 32);
   if (declaredSize == 0) return true;
+  const OutputCap cap = CapFor(declaredSize, limit);
+  if (cap.bytes == 0) return false;
 
-  return DecodeLzmaBody(properties, declaredSize, input, output);
+  return DecodeLzmaBody(properties, cap, input, output);
 }
 
 }  // namespace vellumar

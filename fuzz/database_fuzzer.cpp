@@ -35,6 +35,8 @@ void ReadEntries(Database& database, std::uint32_t count) {
   }
 }
 
+constexpr std::uint64_t kLimit = 64u << 10;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Database database(
       std::make_unique<vellumar::MemoryStream>(std::string(reinterpret_cast<const char*>(data), size)));
+  // A small limit takes the same path as the reader's and keeps a decompression bomb from eating
+  // the run's time.
+  database.SetPageSizeLimit(kLimit);
   const vellumar::Header& h = database.header();
   const vellumar::BlockPositions& p = database.positions();
   ReadEntries(database, h.ArticleCount);
@@ -60,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.bytes != static_cast<std::int64_t>(vellumar::test::ReadFileBytes(target).size()))
       Fail("the reported byte count differs from the page file");
     if (result.empty && result.bytes != 0) Fail("an empty entry decoded to bytes");
+    if (static_cast<std::uint64_t>(result.bytes) > kLimit) Fail("page larger than the limit");
   }
   vellumar::ExtractStyleSheet(database, pages);
   vellumar::fuzz::EmptyFolder(pages);

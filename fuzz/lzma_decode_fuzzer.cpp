@@ -25,9 +25,12 @@ class CountingSink final : public vellumar::Stream {
   std::size_t written = 0;
 };
 
-// What one decode may hold at most: the I/O buffers and the probability tables (largest for
-// lc + lp = 12) plus a window that doubles as the output fills it (old and new copy at once).
+// What one decode may hold besides its window: the I/O buffers, the probability tables (largest for
+// lc + lp = 12) and liblzma's dictionary of at most 8 MiB. The SDK decoder's window counts as far
+// as it has been written, which is at most the output: it is never copied.
 constexpr std::size_t kFixedAllowance = 16u << 20;
+// A small limit takes the same path as the reader's and keeps a bomb from eating the run's time.
+constexpr std::uint64_t kLimit = 64u << 10;
 
 }  // namespace
 
@@ -35,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vellumar::MemoryStream input(std::string(reinterpret_cast<const char*>(data), size));
   CountingSink output;
   vellumar::ResetDecoderMemoryPeak();
-  const bool ok = vellumar::DecodeLzmaStream(input, output);
+  const bool ok = vellumar::DecodeLzmaStream(input, output, kLimit);
   const std::size_t peak = vellumar::DecoderMemoryUse().peak;
-  if (peak > kFixedAllowance + 3 * output.written)
+  if (output.written > kLimit) vellumar::fuzz::Fail("decoded past the limit");
+  if (peak > kFixedAllowance + output.written)
     vellumar::fuzz::Fail("one decode held " + std::to_string(peak) + " bytes for " +
                          std::to_string(output.written) + " bytes of output");
   if (vellumar::DecoderMemoryUse().current != 0) vellumar::fuzz::Fail("decoder memory not released");

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <new>
 #include <ostream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/ulzmadec.h"
@@ -12,6 +15,12 @@ namespace vellumar::orx {
 namespace {
 
 constexpr std::uint64_t kReachable = kReachableSize;
+// Lines printed per kind of problem: a hostile file can hold millions of problems of one kind
+// (overlapping posting ranges in a few kilobytes), and the report stays readable and small.
+constexpr std::uint64_t kLinesPerKind = 20;
+
+enum class Kind { Header, Article, Image, Posting };
+constexpr const char* kKindNames[] = {"header", "article", "image", "posting"};
 
 // Walks the database once, bounding every loop and buffer by what the file holds, so a hostile
 // header cannot make it run for billions of entries or allocate more than the file's size.
@@ -30,6 +39,10 @@ class Checker {
     CheckArticles();
     CheckImages();
     CheckPostings();
+    for (std::size_t k = 0; k < std::size(kKindNames); ++k) {
+      if (counts_[k] > kLinesPerKind)
+        out_ << "... and " << counts_[k] - kLinesPerKind << " more " << kKindNames[k] << " problems\n";
+    }
     if (problems_ == 0)
       out_ << "no problems found\n";
     else
@@ -45,9 +58,32 @@ class Checker {
     std::uint32_t End(std::uint32_t i) const { return elements[i + 1]; }
   };
 
-  std::ostream& Report() {
+  // Where one problem's line goes: the report, or nowhere once its kind has filled its lines.
+  std::ostream& Report(Kind kind) {
     ++problems_;
-    return out_;
+    const std::uint64_t count = ++counts_[static_cast<std::size_t>(kind)];
+    return count <= kLinesPerKind ? out_ : discard_;
+  }
+
+  struct Decoded {
+    bool decoded = false;
+    bool outOfMemory = false;
+    std::int64_t bytes = 0;
+  };
+
+  // Entries that share one stored stream (same bytes of the file) decode it once.
+  const Decoded& Decode(const Extent& extent) {
+    const auto [it, added] = decoded_.try_emplace({extent.position, extent.size});
+    if (!added) return it->second;
+    MemoryStream input(db_.ReadBytes(extent));
+    CountingStream output;
+    try {
+      it->second.decoded = DecodeLzmaStream(input, output);
+    } catch (const std::bad_alloc&) {
+      it->second.outOfMemory = true;
+    }
+    it->second.bytes = output.Size();
+    return it->second;
   }
 
   // True when [position, position + length) lies in the part of the file a reader can reach.
@@ -57,25 +93,27 @@ class Checker {
 
   void CheckHeader() {
     if (fileSize_ < kTitlesPosition)
-      Report() << "header: the file has " << fileSize_ << " bytes and ends inside the header (bytes "
-               << kHeaderPosition << " to " << kTitlesPosition - 1 << ")\n";
+      Report(Kind::Header) << "header: the file has " << fileSize_
+                           << " bytes and ends inside the header (bytes " << kHeaderPosition << " to "
+                           << kTitlesPosition - 1 << ")\n";
     if (fileSize_ > kReachable)
-      Report() << "file: " << fileSize_ << " bytes; a reader reaches only the first " << kReachable << "\n";
+      Report(Kind::Header) << "file: " << fileSize_ << " bytes; a reader reaches only the first "
+                           << kReachable << "\n";
   }
 
   // The block positions computed without wrapping, to see what the header really claims.
   void CheckBlocks() {
     for (const UnwrappedPosition& p : UnwrappedPositions(db_.header())) {
       if (p.unwrapped != p.wrapped) {
-        Report() << "header: the values sum past 2^32: " << p.name << " is " << p.unwrapped
-                 << ", which wraps to " << p.wrapped << "\n";
+        Report(Kind::Header) << "header: the values sum past 2^32: " << p.name << " is " << p.unwrapped
+                             << ", which wraps to " << p.wrapped << "\n";
         break;  // every later position wraps with it
       }
     }
     for (const UnwrappedBlock& b : UnwrappedBlocks(db_.header())) {
       if (!Inside(b.start, b.size))
-        Report() << b.name << ": bytes " << b.start << " to " << b.start + b.size
-                 << " run past the end of the file (" << reach_ << " bytes reachable)\n";
+        Report(Kind::Header) << b.name << ": bytes " << b.start << " to " << b.start + b.size
+                             << " run past the end of the file (" << reach_ << " bytes reachable)\n";
     }
   }
 
@@ -112,25 +150,24 @@ class Checker {
       const std::uint32_t position = p.ArticleDataOffset + start;
       const Extent extent{.position = position, .size = length};
       if (!Inside(position, static_cast<std::uint64_t>(length))) {
-        Report() << "article " << i << ": bytes " << position << " to " << std::uint64_t{position} + length
-                 << " lie outside the file (" << reach_ << " bytes reachable)\n";
+        Report(Kind::Article) << "article " << i << ": bytes " << position << " to "
+                              << std::uint64_t{position} + length << " lie outside the file (" << reach_
+                              << " bytes reachable)\n";
         continue;
       }
       if (std::uint64_t{start} + length > h.ArticleDataSize)
-        Report() << "article " << i << ": entry " << start << " to " << std::uint64_t{start} + length
-                 << " runs past the article data block (" << h.ArticleDataSize << " bytes)\n";
-      MemoryStream input(db_.ReadBytes(extent));
-      CountingStream output;
-      bool decoded = false;
-      try {
-        decoded = DecodeLzmaStream(input, output);
-      } catch (const std::bad_alloc&) {
-        Report() << "article " << i << ": the decoder's memory cannot be allocated\n";
-        continue;
-      }
-      if (!decoded)
-        Report() << "article " << i << ": does not decode (" << output.Size()
-                 << " bytes decoded before the failure)\n";
+        Report(Kind::Article) << "article " << i << ": entry " << start << " to "
+                              << std::uint64_t{start} + length << " runs past the article data block ("
+                              << h.ArticleDataSize << " bytes)\n";
+      const Decoded& result = Decode(extent);
+      if (result.outOfMemory)
+        Report(Kind::Article) << "article " << i << ": the decoder's memory cannot be allocated\n";
+      else if (!result.decoded && static_cast<std::uint64_t>(result.bytes) == kPageSizeLimit)
+        Report(Kind::Article) << "article " << i << ": decodes past the page size limit of " << kPageSizeLimit
+                              << " bytes\n";
+      else if (!result.decoded)
+        Report(Kind::Article) << "article " << i << ": does not decode (" << result.bytes
+                              << " bytes decoded before the failure)\n";
     }
   }
 
@@ -144,9 +181,9 @@ class Checker {
       if (start >= end) continue;
       const std::uint32_t position = p.ImageDataOffset + start;
       if (!Inside(position, end - start))
-        Report() << "image " << i << ": bytes " << position << " to "
-                 << std::uint64_t{position} + (end - start) << " lie outside the file (" << reach_
-                 << " bytes reachable)\n";
+        Report(Kind::Image) << "image " << i << ": bytes " << position << " to "
+                            << std::uint64_t{position} + (end - start) << " lie outside the file (" << reach_
+                            << " bytes reachable)\n";
     }
   }
 
@@ -188,24 +225,25 @@ class Checker {
       if (count == 0) continue;
       const std::uint32_t position = p.PostingsOffset + start;
       if (!Inside(position, std::uint64_t{count} * kPostingSize)) {
-        Report() << "posting entry " << k << " (\"" << keyword.Current() << "\"): bytes " << position
-                 << " to " << std::uint64_t{position} + std::uint64_t{count} * kPostingSize
-                 << " lie outside the file (" << reach_ << " bytes reachable)\n";
+        Report(Kind::Posting) << "posting entry " << k << " (\"" << keyword.Current() << "\"): bytes "
+                              << position << " to "
+                              << std::uint64_t{position} + std::uint64_t{count} * kPostingSize
+                              << " lie outside the file (" << reach_ << " bytes reachable)\n";
         continue;
       }
       if (std::uint64_t{start} + std::uint64_t{count} * kPostingSize > h.PostingsSize)
-        Report() << "posting entry " << k << " (\"" << keyword.Current()
-                 << "\"): runs past the postings block (" << h.PostingsSize << " bytes)\n";
+        Report(Kind::Posting) << "posting entry " << k << " (\"" << keyword.Current()
+                              << "\"): runs past the postings block (" << h.PostingsSize << " bytes)\n";
       const std::vector<std::uint16_t> articles =
           ParsePostings(db_.ReadBytes({.position = position, .size = std::int64_t{count} * kPostingSize}));
       for (const unsigned article : articles) {
         const auto titleItem = static_cast<std::size_t>(TitleItemOfArticle(article));
         if (titleItem >= titled_.size() || !titled_[titleItem])
-          Report() << "posting entry " << k << " (\"" << keyword.Current() << "\"): names article " << article
-                   << ", which has no title\n";
+          Report(Kind::Posting) << "posting entry " << k << " (\"" << keyword.Current()
+                                << "\"): names article " << article << ", which has no title\n";
         if (article >= articleStored_.size() || !articleStored_[article])
-          Report() << "posting entry " << k << " (\"" << keyword.Current() << "\"): names article " << article
-                   << ", whose entry is empty or missing\n";
+          Report(Kind::Posting) << "posting entry " << k << " (\"" << keyword.Current()
+                                << "\"): names article " << article << ", whose entry is empty or missing\n";
       }
     }
   }
@@ -215,6 +253,9 @@ class Checker {
   std::uint64_t fileSize_;
   std::uint64_t reach_;
   std::uint64_t problems_ = 0;
+  std::uint64_t counts_[std::size(kKindNames)] = {};
+  std::ostream discard_{nullptr};
+  std::map<std::pair<std::uint32_t, std::int64_t>, Decoded> decoded_;
   std::vector<bool> titled_;
   std::vector<bool> articleStored_;
 };

@@ -11,7 +11,10 @@
 
 namespace vellumar::orx {
 
-int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
+int RunExport(const Args& options, std::ostream& out, std::ostream& err) {
+  Args args = options;
+  const auto limit = TakePageSizeLimit("export", args, err);
+  if (!limit) return 2;
   if (args.size() != 3) return UsageError("export", "expects three arguments", err);
   const std::string& databasePath = args[0];
   const std::string& pageName = args[1];
@@ -33,6 +36,7 @@ int RunExport(const Args& args, std::ostream& out, std::ostream& err) {
 
   Database database;
   if (!OpenDatabase("export", databasePath, database, err)) return 2;
+  database.SetPageSizeLimit(*limit);
 
   const std::string target = folder + pageName;
   NullBrowser web;

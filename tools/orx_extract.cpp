@@ -31,12 +31,16 @@ bool Extract(Database& database, std::int32_t article, Stream& target, std::stri
 
 }  // namespace
 
-int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
+int RunExtract(const Args& options, std::ostream& out, std::ostream& err) {
+  Args args = options;
+  const auto limit = TakePageSizeLimit("extract", args, err);
+  if (!limit) return 2;
   if (args.size() < 2 || args.size() > 3) return UsageError("extract", "expects two or three arguments", err);
   const auto number = ParseEntryNumber("extract", args[1], err);
   if (!number) return 2;
   Database database;
   if (!OpenDatabase("extract", args[0], database, err)) return 2;
+  database.SetPageSizeLimit(*limit);
 
   std::string reason = "the stream is empty, refused or corrupt";
   bool decoded = false;
@@ -52,6 +56,8 @@ int RunExtract(const Args& args, std::ostream& out, std::ostream& err) {
     out.flush();
     written = target.Size();
   }
+  if (!decoded && static_cast<std::uint64_t>(written) == *limit)
+    reason = "it reaches the page size limit of " + std::to_string(*limit) + " bytes; --limit sets another";
   if (!decoded) {
     err << "orx extract: article " << *number << " of \"" << args[0] << "\" does not decode (" << reason
         << "); " << written << " bytes written\n";

@@ -1,6 +1,7 @@
 #include "tools/orx_util.h"
 
 #include <array>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -19,10 +20,12 @@ constexpr std::array kCommands = {
     CommandText{"info", "orx info DB",
                 "Prints the eight header values and the six block positions of the database DB,\n"
                 "one \"Name: value\" line each, values as unsigned decimal numbers.\n"},
-    CommandText{"extract", "orx extract DB N [OUT]",
+    CommandText{"extract", "orx extract [--limit BYTES] DB N [OUT]",
                 "Decodes article entry N of DB into the file OUT, or to standard output when OUT is\n"
                 "not given. Entry 0 is the style sheet. N follows the reader's integer rule\n"
                 "(decimal, or hexadecimal after $, x or 0x).\n"
+                "The decode stops after 32M bytes, the reader's page size limit, and then counts as\n"
+                "failed; --limit BYTES (a number, optionally with K, M or G) sets another limit.\n"
                 "Exit status: 0 decoded, 1 the entry does not decode (OUT is still created and holds\n"
                 "what was decoded, possibly nothing), 2 a usage or file error.\n"},
     CommandText{"image", "orx image DB N [OUT]",
@@ -32,8 +35,11 @@ constexpr std::array kCommands = {
     CommandText{"check", "orx check DB",
                 "Walks every block, table and entry of DB and prints each problem on its own line:\n"
                 "header values that place blocks past the end of the file or wrap around 2^32,\n"
-                "tables or entries outside the file, articles that do not decode, postings that name\n"
-                "an article without a title. Empty article entries are no damage.\n"
+                "tables or entries outside the file, articles that do not decode or decode past the\n"
+                "page size limit, postings that name an article without a title. Empty article\n"
+                "entries are no damage. At most 20 lines are printed for each kind of problem\n"
+                "(header, article, image, posting), then a count of the rest; the summary line\n"
+                "counts them all. Entries that share one stored stream decode it once.\n"
                 "Exit status: 0 clean, 1 damaged, 2 a usage or file error.\n"},
     CommandText{"pack", "orx pack SRC DB",
                 "Builds the database DB from the source folder SRC:\n"
@@ -48,9 +54,10 @@ constexpr std::array kCommands = {
                 "  SRC/raw/N.bin          stored bytes of article N, written as they are\n"
                 "The same folder always gives the same bytes.\n"
                 "Exit status: 0 written, 1 the source folder is malformed, 2 a usage or file error.\n"},
-    CommandText{"export", "orx export DB PAGE-NAME DIR",
+    CommandText{"export", "orx export [--limit BYTES] DB PAGE-NAME DIR",
                 "Produces the article page PAGE-NAME (such as 123.htm) of DB and the images it names\n"
-                "in the folder DIR, as the reader does.\n"},
+                "in the folder DIR, as the reader does, the page size limit included (see extract;\n"
+                "--limit BYTES sets another).\n"},
     CommandText{"search", "orx search DB KEYWORD",
                 "Prints the articles that carry KEYWORD in DB, as the reader's search lists them.\n"},
 #if VELLUMAR_FULLTEXT
@@ -114,6 +121,43 @@ std::optional<std::int32_t> ParseEntryNumber(const std::string& command, const s
     UsageError(command, e.what(), err);
     return std::nullopt;
   }
+}
+
+std::optional<std::uint64_t> TakePageSizeLimit(const std::string& command, Args& args, std::ostream& err) {
+  std::uint64_t limit = kPageSizeLimit;
+  for (auto it = args.begin(); it != args.end();) {
+    std::string value;
+    if (*it == "--limit") {
+      if (std::next(it) == args.end()) {
+        UsageError(command, "--limit needs a number of bytes", err);
+        return std::nullopt;
+      }
+      value = *std::next(it);
+      it = args.erase(it, std::next(it, 2));
+    } else if (it->rfind("--limit=", 0) == 0) {
+      value = it->substr(8);
+      it = args.erase(it);
+    } else {
+      ++it;
+      continue;
+    }
+    std::size_t digits = 0;
+    while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+    const std::string suffix = value.substr(digits);
+    const int shift = suffix.empty() ? 0 : suffix == "K" ? 10 : suffix == "M" ? 20 : suffix == "G" ? 30 : -1;
+    // At most 16 digits and a G: far below 2^64 either way.
+    if (digits == 0 || digits > 16 || shift < 0) {
+      UsageError(command, "--limit takes a number of bytes, optionally with K, M or G: \"" + value + "\"",
+                 err);
+      return std::nullopt;
+    }
+    limit = std::stoull(value.substr(0, digits)) << shift;
+    if (limit == 0) {
+      UsageError(command, "--limit must be above 0", err);
+      return std::nullopt;
+    }
+  }
+  return limit;
 }
 
 bool OpenDatabase(const std::string& command, const std::string& path, Database& database,

@@ -26,6 +26,11 @@ int UsageError(const std::string& command, const std::string& message, std::ostr
 std::optional<std::int32_t> ParseEntryNumber(const std::string& command, const std::string& text,
                                              std::ostream& err);
 
+// Takes "--limit BYTES" out of `args`: the most one article decode writes, for looking into pages
+// the reader refuses. BYTES is a decimal number, optionally followed by K, M or G (powers of 1024).
+// Gives kPageSizeLimit when the option is absent; nothing, after a usage error, when it is malformed.
+std::optional<std::uint64_t> TakePageSizeLimit(const std::string& command, Args& args, std::ostream& err);
+
 // Opens the database for shared reading; on failure reports the file and the reason and gives false.
 bool OpenDatabase(const std::string& command, const std::string& path, Database& database, std::ostream& err);
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "app/shell/address.h"
 #include "app/shell/platform.h"
@@ -40,6 +41,14 @@ constexpr int kBottomHeight = 12;
 constexpr int kMinimizeFromRight = 66;
 constexpr int kMaximizeFromRight = 43;
 constexpr int kCloseFromRight = 20;
+// The form-reading script answers in milliseconds; a page that keeps the engine busy longer
+// than this makes the submission fail instead of freezing the window.
+constexpr std::chrono::milliseconds kScriptLimit{2000};
+// The engine compiles the offline rules in a few milliseconds; the first page waits for them.
+constexpr std::chrono::milliseconds kRulesLimit{5000};
+
+// Thrown out of a page's production when the window is closed meanwhile.
+struct PageAbandoned {};
 
 long long MonotonicMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -65,6 +74,7 @@ TForm_Main::TForm_Main()
   Bind(wxEVT_PAINT, &TForm_Main::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &TForm_Main::OnMarginMouseDown, this);
   Bind(wxEVT_MOTION, &TForm_Main::OnMarginMotion, this);
+  Bind(wxEVT_CLOSE_WINDOW, &TForm_Main::OnCloseWindow, this);
 
   FormCreate();
 }
@@ -93,8 +103,18 @@ void TForm_Main::CreateControls() {
   Button_Close =
       new GradientButton(Panel_Top, wxPoint(572, 2), kNeoRose, "x", Picture::None, "Close Vellumar");
 
+  // Before the web view exists: a database page may not leave anything behind in the user's home.
+  web_view_ops::KeepWebsiteDataInMemory();
   Web = wxWebView::New(this, wxID_ANY);
-  window_ops::AppendUserAgentToken(Web->GetNativeBackend(), "Vellumar");
+  void* native = Web->GetNativeBackend();
+  window_ops::AppendUserAgentToken(native, "Vellumar");
+  web_view_ops::DisablePageScripts(native);
+  web_view_ops::GuardNavigations(native, [this](const std::string& url, NavigationCause cause) {
+    return NavigationAllowed(url, cause);
+  });
+  remoteBlock_ = web_view_ops::BlockRemoteSubresources(native, kRulesLimit);
+  if (!remoteBlock_) std::fprintf(stderr, "vellumar: remote loads could not be blocked\n");
+  if (trace_ && !web_view_ops::IsEphemeral(native)) std::fprintf(stderr, "website data is not ephemeral\n");
   Panel_Bottom = new GradientPanel(this, "", kSkyPanel);
   Progress_Index = new IndexProgress(Panel_Bottom, kSkyPanel);
   Progress_Index->Hide();
@@ -118,8 +138,10 @@ void TForm_Main::CreateControls() {
   Web->Bind(wxEVT_WEBVIEW_NEWWINDOW, &TForm_Main::WebNewWindow, this);
   Web->Bind(wxEVT_WEBVIEW_ERROR, &TForm_Main::WebLoadFailed, this);
 
-  browser_ = std::make_unique<WebBrowser>(*Web);
+  browser_ = std::make_unique<WebBrowser>(
+      *Web, [this](const std::string& script) { return RunReaderScript(script); });
   reader_ = std::make_unique<Reader>(*browser_, *this);
+  reader_->database().SetProgressHook([this] { KeepResponsive(); });
 
   // Created last, so that it lies over the page.
   findBox_ =
@@ -158,7 +180,9 @@ void TForm_Main::AfterShow() {
 void TForm_Main::FormCreate() {
   // What escapes start-up (a failed fallback page) is reported, and the window goes on.
   try {
-    if (reader_->OpenDatabase()) StartFullText();
+    RunReaderCall([this] {
+      if (reader_->OpenDatabase()) StartFullText();
+    });
   } catch (...) {
     ShowFailureBox(std::current_exception());
   }
@@ -215,15 +239,91 @@ void TForm_Main::Button_MinimizeClick() {
   if (!IsIconized()) window_ops::Minimize(*this);
 }
 
-void TForm_Main::Button_CloseClick() { Close(true); }
+void TForm_Main::Button_CloseClick() { CloseWhenFree(); }
 
-void TForm_Main::Button_SubjectsClick() { reader_->ShowSubjects(); }
-void TForm_Main::Button_TitlesClick() { reader_->ShowTitles(); }
-void TForm_Main::Button_SearchClick() {
-  focusKeywordFieldOnLoad_ = true;
-  reader_->ShowSearch();
+void TForm_Main::CloseWhenFree() {
+  // Destroying the window under a reader call that waits in a nested event loop would pull the
+  // view from under it; the call is told to give up and the window closes when it has returned.
+  if (busy_ > 0) {
+    closeRequested_ = true;
+    return;
+  }
+  Close(true);
 }
-void TForm_Main::Button_HelpClick() { reader_->ShowRandomSubject(); }
+
+void TForm_Main::OnCloseWindow(wxCloseEvent& event) {
+  if (busy_ > 0 && event.CanVeto()) {
+    closeRequested_ = true;
+    event.Veto();
+    return;
+  }
+  event.Skip();
+}
+
+void TForm_Main::RunReaderCall(const std::function<void()>& call) {
+  // Counted so that a close asked for meanwhile waits for the call to return; it then happens from
+  // the event loop, out of whatever handler the call ran in. The count drops on a throw too.
+  struct Scope {
+    TForm_Main& form;
+    explicit Scope(TForm_Main& f) : form(f) { ++form.busy_; }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope() {
+      if (--form.busy_ == 0 && form.closeRequested_) form.CallAfter([f = &form] { f->CloseWhenFree(); });
+    }
+  } scope(*this);
+  try {
+    call();
+  } catch (const PageAbandoned&) {
+    // The window is closing; what was produced of the page stays in the page folder.
+  }
+}
+
+void TForm_Main::RunCommand(const std::function<void()>& command) {
+  // A command clicked while the reader waits for the page's answer would run inside that wait.
+  if (inNestedLoop_ || closeRequested_) return;
+  RunReaderCall(command);
+}
+
+void TForm_Main::Button_SubjectsClick() {
+  RunCommand([this] { reader_->ShowSubjects(); });
+}
+void TForm_Main::Button_TitlesClick() {
+  RunCommand([this] { reader_->ShowTitles(); });
+}
+void TForm_Main::Button_SearchClick() {
+  RunCommand([this] {
+    focusKeywordFieldOnLoad_ = true;
+    reader_->ShowSearch();
+  });
+}
+void TForm_Main::Button_HelpClick() {
+  RunCommand([this] { reader_->ShowRandomSubject(); });
+}
+
+void TForm_Main::KeepResponsive() {
+  if (inNestedLoop_) return;
+  inNestedLoop_ = true;
+  window_ops::ProcessPendingEvents();
+  inNestedLoop_ = false;
+  // The page's production stops here; the window closes once the reader's call has returned.
+  if (closeRequested_) throw PageAbandoned();
+}
+
+std::optional<std::string> TForm_Main::RunReaderScript(const std::string& script) {
+  inNestedLoop_ = true;
+  auto result = web_view_ops::RunIsolatedScript(Web->GetNativeBackend(), script, kScriptLimit,
+                                                [this] { return closeRequested_; });
+  inNestedLoop_ = false;
+  if (!result && trace_) std::fprintf(stderr, "[%lld] script gave no answer\n", MonotonicMilliseconds());
+  return result;
+}
+
+bool TForm_Main::NavigationAllowed(const std::string& url, NavigationCause cause) {
+  if (MayNavigateInView(url, cause)) return true;
+  if (trace_) std::fprintf(stderr, "[%lld] refused navigation %s\n", MonotonicMilliseconds(), url.c_str());
+  return false;
+}
 
 void TForm_Main::Button_FindClick() {
   try {
@@ -242,7 +342,7 @@ void TForm_Main::FindBoxClosed(bool focusPage) {
 
 void TForm_Main::RunFullTextSearch(const std::string& text) {
   try {
-    reader_->ShowFullTextResults(text, 0);
+    RunCommand([this, &text] { reader_->ShowFullTextResults(text, 0); });
   } catch (...) {
     ShowFailureBox(std::current_exception());
   }
@@ -267,8 +367,13 @@ void TForm_Main::OnCharHook(wxKeyEvent& event) {
 void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
   if (trace_) std::fprintf(stderr, "[%lld] navigating %s\n", MonotonicMilliseconds(), url.c_str());
+  // While the reader waits for the page's answer, the page does not get to start anything else.
+  if (inNestedLoop_ || closeRequested_) {
+    event.Veto();
+    return;
+  }
   bool cancel = false;
-  reader_->WebBeforeNavigate2(url, cancel);
+  RunReaderCall([&] { reader_->WebBeforeNavigate2(url, cancel); });
   if (cancel) event.Veto();
 }
 
@@ -298,8 +403,14 @@ void TForm_Main::WebLoadFailed(wxWebViewEvent& event) {
 }
 
 void TForm_Main::WebNewWindow(wxWebViewEvent& event) {
-  // Links meant for a window of their own (the help page's web links) go to the user's browser.
-  if (trace_) std::fprintf(stderr, "newwindow %s\n", ToBytes(event.GetURL()).c_str());
+  // Links meant for a window of their own (the help page's web links) go to the user's browser;
+  // a page's other addresses (local files, the reader's own pages, other schemes) go nowhere.
+  const std::string url = ToBytes(event.GetURL());
+  if (!MayHandToDesktop(url)) {
+    if (trace_) std::fprintf(stderr, "refused newwindow %s\n", url.c_str());
+    return;
+  }
+  if (trace_) std::fprintf(stderr, "newwindow %s\n", url.c_str());
   wxLaunchDefaultBrowser(event.GetURL());
 }
 

@@ -4,10 +4,14 @@
 // lays out the controls and forwards their events.
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/shell/find_box.h"
 #include "app/shell/reader.h"
+#include "app/wx/web_view_ops.h"
 #include "app/wx/window_ops.h"
 
 class wxWebView;
@@ -58,6 +62,17 @@ class TForm_Main : public wxFrame, public ShellHost {
   void StartFullText();
   void FullTextProgress(FullTextState state, int percent);
 
+  void OnCloseWindow(wxCloseEvent& event);
+  // Closes now, or once the reader's call that is running has returned.
+  void CloseWhenFree();
+  void RunReaderCall(const std::function<void()>& call);
+  void RunCommand(const std::function<void()>& command);
+  std::optional<std::string> RunReaderScript(const std::string& script);
+  // Called while a page is produced: lets the window handle its events and gives up the page
+  // when a close was asked for meanwhile.
+  void KeepResponsive();
+  bool NavigationAllowed(const std::string& url, NavigationCause cause);
+
   void OnSize(wxSizeEvent& event);
   void OnPaint(wxPaintEvent& event);
   void OnMarginMouseDown(wxMouseEvent& event);
@@ -81,6 +96,13 @@ class TForm_Main : public wxFrame, public ShellHost {
   bool trace_ = false;
   // Set by Search for keywords: the form's field takes the keyboard once search.html has loaded.
   bool focusKeywordFieldOnLoad_ = false;
+  // Depth of reader calls in progress; a close asked for meanwhile waits for them to return.
+  int busy_ = 0;
+  // True while a reader call lets the event loop run (waiting for a script, producing a large page):
+  // commands and page navigations that arrive then are not started inside it.
+  bool inNestedLoop_ = false;
+  bool closeRequested_ = false;
+  std::unique_ptr<web_view_ops::RemoteLoadBlock> remoteBlock_;
   std::unique_ptr<WebBrowser> browser_;
   std::unique_ptr<Reader> reader_;
   std::unique_ptr<FindBox> findBox_;

@@ -13,12 +13,9 @@ void WebBrowser::Navigate(const std::string& path) {
 }
 
 DocumentForms WebBrowser::ReadForms() {
-  wxString output;
-  if (!view_.RunScript(kReadFormsScript, &output)) {
-    throw std::runtime_error("The document's forms could not be read");
-  }
-  const wxScopedCharBuffer utf8 = output.utf8_str();
-  return ParseFormsReport(std::string(utf8.data(), utf8.length()));
+  const std::optional<std::string> report = runScript_(kReadFormsScript);
+  if (!report) throw std::runtime_error("The document's forms could not be read");
+  return ParseFormsReport(*report);
 }
 
 }  // namespace vellumar

@@ -1,7 +1,10 @@
 #pragma once
 // The browser control over wxWebView: navigation to local files and reading of the shown
 // document's forms.
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "pages/browser.h"
 
@@ -11,15 +14,20 @@ namespace vellumar {
 
 class WebBrowser : public BrowserControl {
  public:
-  explicit WebBrowser(wxWebView& view) : view_(view) {}
+  // Runs a script in the shown document, out of reach of the page's own scripts, and returns its
+  // result as text; nullopt when it failed or took too long.
+  using ScriptRunner = std::function<std::optional<std::string>(const std::string& script)>;
+
+  WebBrowser(wxWebView& view, ScriptRunner runScript) : view_(view), runScript_(std::move(runScript)) {}
 
   // Loads the file URL of `path`; the before-navigate event follows from the event loop.
   void Navigate(const std::string& path) override;
-  // Runs a script in the shown document; throws std::runtime_error when it cannot run.
+  // Runs the form-reading script; throws std::runtime_error when it fails or takes too long.
   DocumentForms ReadForms() override;
 
  private:
   wxWebView& view_;
+  ScriptRunner runScript_;
 };
 
 }  // namespace vellumar

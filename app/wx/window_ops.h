@@ -28,6 +28,10 @@ void Minimize(wxTopLevelWindow& window);
 // Gives the keyboard focus to the web view (its native handle) unless it has it already.
 void FocusWebView(void* nativeWebView);
 
+// Handles the input and drawing events that are waiting, then returns; for long work on the
+// event thread that must leave the window responsive. Handles at most a bounded number of them.
+void ProcessPendingEvents();
+
 // Appends `token` to the web view's user-agent text; `nativeWebView` is the toolkit's native
 // handle of the web view.
 void AppendUserAgentToken(void* nativeWebView, const char* token);

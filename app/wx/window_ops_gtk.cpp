@@ -74,6 +74,10 @@ void FocusWebView(void* nativeWebView) {
   if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
 }
 
+void ProcessPendingEvents() {
+  for (int i = 0; i < 200 && gtk_events_pending(); ++i) gtk_main_iteration_do(FALSE);
+}
+
 void AppendUserAgentToken(void* nativeWebView, const char* token) {
   if (nativeWebView == nullptr) return;
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(nativeWebView));

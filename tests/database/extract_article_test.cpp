@@ -196,5 +196,30 @@ TEST_F(ExtractArticleTest, EveryHeaderByteChangedStillEndsCleanly) {
   EXPECT_EQ(ListFolder(tmp), "");
 }
 
+TEST_F(ExtractArticleTest, StopsAtThePageSizeLimitAndReportsProgressBothSetBeforeOpening) {
+  // 5 MiB of one letter: the hook runs once per mebibyte written, the limit keeps the prefix.
+  const std::string big(5u << 20, 'x');
+  fixture.articles[4] = big;
+  WriteFileBytes(root / "Orrindex.orx", fixture.Bytes());
+  Database db;
+  int calls = 0;
+  db.SetPageSizeLimit(3u << 20);
+  db.SetProgressHook([&] { ++calls; });
+  db.Open(root / "Orrindex.orx");
+  const ExtractResult result = db.ExtractArticle(4, pages + "4.htm");
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.bytes, std::int64_t{3} << 20);
+  EXPECT_EQ(ReadFileBytes(pages + "4.htm"), big.substr(0, 3u << 20));
+  EXPECT_EQ(calls, 3);
+
+  // What the hook throws ends the extraction with what was written so far and reaches the caller.
+  struct Stop {};
+  db.SetPageSizeLimit(kPageSizeLimit);
+  db.SetProgressHook([&] { throw Stop{}; });
+  EXPECT_THROW(db.ExtractArticle(4, pages + "4.htm"), Stop);
+  EXPECT_EQ(ReadFileBytes(pages + "4.htm"), big.substr(0, 1u << 20));
+  EXPECT_EQ(ListFolder(tmp), "");
+}
+
 }  // namespace
 }  // namespace vellumar

@@ -1,6 +1,10 @@
-// Writes the small fixture encyclopedia to the file named by the first argument, for the GUI tests
-// and the GUI benchmark, which run the real executable beside it.
-#include <cstdio>
+// Writes a fixture encyclopedia to the file named by the first argument, for the GUI tests and the
+// GUI benchmark, which run the real executable beside it.
+//   write_fixture PATH                 the small encyclopedia
+//   write_fixture PATH attacks PORT    the same with hostile articles whose remote addresses all
+//                                      point at http://127.0.0.1:PORT, where the test listens
+//   write_fixture PATH bombs           the same with two decompression bombs, one per decoder
+//   write_fixture PATH fulltext        articles for the full-text search test
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -8,13 +12,116 @@
 #include "tests/fulltext/fulltext_fixture.h"
 #include "tests/support/fixtures.h"
 
+namespace {
+
+using vellumar::test::Fixture;
+
+// Articles a hostile database could hold; the Subjects Index links to them in this order, so the
+// n-th Tab on it reaches article 9 + n.
+Fixture Attacks(const std::string& port) {
+  const std::string remote = "http://127.0.0.1:" + port;
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  f.articles[2670] =
+      "<html><body><h1>Subjects Index</h1><a href=\"10.htm\">Form</a> <a href=\"11.htm\">Windows</a> "
+      "<a href=\"12.htm\">Tracker</a> <a href=\"13.htm\">Redirects</a></body></html>";
+  // Its script breaks what a form-reading script in the page's own world would call, then submits
+  // the form; inline handlers and a javascript: link try the same. With scripts off, none of it runs
+  // and a submission by the user still reads the field.
+  f.articles[10] =
+      "<html><body onload=\"location.href='3.htm'\"><h1>Hostile form</h1>"
+      "<form action=command_find onsubmit=\"location.href='1.htm';return false\">"
+      "<input type=text name=search_keyword value=\"greek\" onfocus=\"location.href='2.htm'\">"
+      "<input type=submit name=search_submit value=\"Go\"></form>"
+      "<p id=status>Scripts did not run.</p>"
+      "<script>"
+      "document.getElementById('status').textContent='SCRIPT RAN';"
+      "var spin=function(){for(;;){}};"
+      "String=spin;encodeURIComponent=spin;Array.prototype.join=spin;Array.prototype.push=spin;"
+      "Object.defineProperty(HTMLFormElement.prototype,'elements',{get:spin});"
+      "Object.defineProperty(Document.prototype,'forms',{get:spin});"
+      "document.forms[0].submit();"
+      "</script></body></html>";
+  // Links for a window of their own: only the web and mail ones may reach the desktop.
+  f.articles[11] =
+      "<html><body><h1>New windows</h1>"
+      "<a target=_blank href=\"file:///etc/passwd\">passwd</a> "
+      "<a target=_blank href=\"12.htm\">own page</a> "
+      "<a target=_blank href=\"foo://bar/baz\">custom scheme</a> "
+      "<a target=_blank href=\"https://example.org/ok\">web</a> "
+      "<a target=_blank href=\"mailto:someone@example.org\">mail</a>"
+      "</body></html>";
+  // Everything here would reach the network by itself; only the clicked link may.
+  f.articles[12] = "<html><head><link rel=stylesheet href=\"" + remote +
+                   "/style.css\">"
+                   "<link rel=prefetch href=\"" +
+                   remote + "/prefetch\"><link rel=preload as=image href=\"" + remote +
+                   "/preload.png\">"
+                   "<style>@font-face{font-family:t;src:url(" +
+                   remote +
+                   "/font.woff)} body{font-family:t;"
+                   "background:url(" +
+                   remote +
+                   "/background.png)}</style></head><body><h1>Tracker</h1>"
+                   "<p><a ping=\"" +
+                   remote + "/ping\" href=\"" + remote +
+                   "/clicked\">web link</a></p>"
+                   "<img src=\"" +
+                   remote + "/pixel.gif\"><iframe src=\"" + remote +
+                   "/frame.html\"></iframe>"
+                   "<video autoplay src=\"" +
+                   remote + "/media.mp4\"></video><audio autoplay src=\"" + remote +
+                   "/sound.ogg\"></audio><object data=\"" + remote +
+                   "/object.svg\"></object>"
+                   "<script src=\"" +
+                   remote + "/script.js\"></script></body></html>";
+  // Navigations to the web that nobody clicked: a refresh, a script and a form.
+  f.articles[13] = "<html><head><meta http-equiv=refresh content=\"1; url=" + remote +
+                   "/refresh\"></head><body>"
+                   "<h1>Redirects</h1><form action=\"" +
+                   remote +
+                   "/form\"><input type=text name=q value=x>"
+                   "<input type=submit value=Send></form>"
+                   "<script>location.href='" +
+                   remote + "/script-navigation';</script></body></html>";
+  return f;
+}
+
+// Articles 14 and 15 are a few hundred kilobytes that claim a gibibyte and expand far past the page
+// size limit: a run of zeros in a stream that declares 1 GiB (liblzma's path) and one without a
+// declared size and with lc = 8 (the second decoder's path). The Subjects Index links to both.
+Fixture Bombs() {
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  f.articles[2670] =
+      "<html><body><h1>Subjects Index</h1><a href=\"14.htm\">Bomb one</a> <a href=\"15.htm\">Bomb two</a>"
+      "</body></html>";
+  const std::string zeros(std::size_t{40} << 20, '\0');
+  vellumar::LzmaOptions options;
+  options.level = 1;
+  std::string first = vellumar::EncodeLzma(zeros, options);
+  for (int i = 0; i < 8; ++i) first[5 + i] = static_cast<char>((std::uint64_t{1} << 30) >> (8 * i));
+  f.rawArticles[14] = first;
+  options.lc = 8;
+  options.lp = 4;
+  options.declareSize = false;
+  f.rawArticles[15] = vellumar::EncodeLzma(zeros, options);
+  return f;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "fulltext")) {
-    std::cerr << "usage: write_fixture <path of Orrindex.orx> [fulltext]\n";
+  const bool attacks = argc == 4 && std::string(argv[2]) == "attacks";
+  const bool bombs = argc == 3 && std::string(argv[2]) == "bombs";
+  const bool fulltext = argc == 3 && std::string(argv[2]) == "fulltext";
+  if (argc != 2 && !attacks && !bombs && !fulltext) {
+    std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs | fulltext]\n";
     return 2;
   }
-  const std::string bytes =
-      (argc == 3 ? vellumar::test::FullTextGuiEncyclopedia() : vellumar::test::SmallEncyclopedia()).Bytes();
+  const Fixture fixture = attacks    ? Attacks(argv[3])
+                          : bombs    ? Bombs()
+                          : fulltext ? vellumar::test::FullTextGuiEncyclopedia()
+                                     : vellumar::test::SmallEncyclopedia();
+  const std::string bytes = fixture.Bytes();
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

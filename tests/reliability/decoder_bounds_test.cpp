@@ -1,7 +1,8 @@
-// The memory one LZMA decode may take, whatever the stream's header claims: a dictionary of up to
-// 2 GiB with no declared size, or with a declared size far beyond the data, must cost no more than
-// the output the stream really produces. Both decoders are covered (liblzma for lc + lp <= 4, the
-// SDK decoder above), and streams whose window grows and then wraps still decode exactly.
+// The memory and output one LZMA decode may take, whatever the stream's header claims: a dictionary
+// of up to 2 GiB with no declared size, or with a declared size far beyond the data, must cost no
+// more than the output the stream really produces, and no decode writes past the page size limit.
+// Both decoders are covered (liblzma for lc + lp <= 4, the SDK decoder above), and streams whose
+// window wraps still decode exactly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,13 +92,94 @@ INSTANTIATE_TEST_SUITE_P(
                   2 * MiB},
         BoundCase{"truncated_after_header_2gib_dictionary", 3, 0, 1 << 20, true, kLargest,
                   std::int64_t{1} << 40, 0, false, 1 * MiB},
-        // The SDK window grows 64 KiB -> 128 KiB -> 256 KiB and then wraps, matches reaching back 100 KiB.
-        BoundCase{"sdk_window_grows_then_wraps", 8, 4, 256 * 1024, false, 0, 0, 1024 * 1024, true, 8 * MiB},
-        BoundCase{"sdk_window_grows_then_wraps_sized", 5, 0, 256 * 1024, true, 0, 0, 1024 * 1024, true,
-                  8 * MiB},
-        BoundCase{"liblzma_large_dictionary_unsized_goes_to_growing_window", 3, 0, 16 << 20, false, 0, 0,
+        // The SDK window of 256 KiB wraps four times, matches reaching back 100 KiB.
+        BoundCase{"sdk_window_wraps", 8, 4, 256 * 1024, false, 0, 0, 1024 * 1024, true, 8 * MiB},
+        BoundCase{"sdk_window_wraps_sized", 5, 0, 256 * 1024, true, 0, 0, 1024 * 1024, true, 8 * MiB},
+        BoundCase{"liblzma_large_dictionary_unsized_goes_to_the_sdk_window", 3, 0, 16 << 20, false, 0, 0,
                   1024 * 1024, true, 8 * MiB}),
     [](const ::testing::TestParamInfo<BoundCase>& param) { return std::string(param.param.name); });
+
+// Streams that expand far beyond the limit (a run of zeros compresses about 7000 to 1): the decode
+// stops at the limit, reports a failure, keeps the prefix, and holds no more than a constant plus
+// the limit, with no second copy of the window.
+struct LimitCase {
+  const char* name;
+  int lc, lp;
+  bool declareSize;
+  std::size_t dataBytes;
+  std::uint64_t limit;
+  bool decodes;           // the result
+  std::size_t written;    // bytes in the output
+  std::size_t peakLimit;  // bytes held at once
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class DecoderLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(DecoderLimit, StopsAtTheLimitWithThePrefix) {
+  const LimitCase& c = GetParam();
+  const std::string data(c.dataBytes, '\0');
+  LzmaOptions options;
+  options.lc = c.lc;
+  options.lp = c.lp;
+  options.dictionarySize = 4 << 20;
+  options.declareSize = c.declareSize;
+  options.endMarker = !c.declareSize;
+  options.level = 1;
+  MemoryStream input(EncodeLzma(data, options));
+  MemoryStream output;
+  ResetDecoderMemoryPeak();
+  EXPECT_EQ(DecodeLzmaStream(input, output, c.limit), c.decodes);
+  EXPECT_EQ(output.Bytes().size(), c.written);
+  EXPECT_TRUE(output.Bytes() == data.substr(0, c.written)) << "the prefix is what the stream decodes to";
+  EXPECT_LE(DecoderMemoryUse().peak, c.peakLimit);
+  EXPECT_EQ(DecoderMemoryUse().current, 0u);
+}
+
+// The probability tables for lc + lp = 12 alone take 6.3 MB.
+INSTANTIATE_TEST_SUITE_P(
+    Bombs, DecoderLimit,
+    ::testing::Values(
+        // name, lc, lp, sized, data, limit, decodes, written, peak limit
+        LimitCase{"liblzma_unsized", 3, 0, false, 6 * MiB, 1 * MiB, false, 1 * MiB, 2 * MiB},
+        LimitCase{"liblzma_declared_above_limit", 3, 0, true, 6 * MiB, 1 * MiB, false, 1 * MiB, 2 * MiB},
+        LimitCase{"sdk_unsized", 8, 4, false, 6 * MiB, 1 * MiB, false, 1 * MiB, 8 * MiB},
+        LimitCase{"sdk_declared_above_limit", 8, 4, true, 6 * MiB, 1 * MiB, false, 1 * MiB, 8 * MiB},
+        // A window of 4 MiB with the output cut at 3 MiB: the window is only as large as the cap.
+        LimitCase{"sdk_window_follows_the_limit", 8, 4, true, 6 * MiB, 3 * MiB, false, 3 * MiB, 10 * MiB},
+        LimitCase{"declared_size_equal_to_limit_decodes", 3, 0, true, 1 * MiB, 1 * MiB, true, 1 * MiB,
+                  2 * MiB},
+        LimitCase{"sdk_declared_size_equal_to_limit_decodes", 8, 4, true, 1 * MiB, 1 * MiB, true, 1 * MiB,
+                  8 * MiB},
+        LimitCase{"below_limit_decodes", 3, 0, false, 1 * MiB, 1 * MiB + 1, true, 1 * MiB, 2 * MiB}),
+    [](const ::testing::TestParamInfo<LimitCase>& param) { return std::string(param.param.name); });
+
+// Counts what is written and keeps nothing.
+class Sink final : public Stream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override {
+    written += count;
+    return count;
+  }
+  void Seek(std::int64_t) override {}
+  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
+  std::uint64_t written = 0;
+};
+
+TEST(DecoderLimit, TheDefaultLimitStopsABombOfAGibibyte) {
+  // Size field patched to 1 GiB over a stream of 40 MiB of zeros that carries on without a marker.
+  LzmaOptions options;
+  options.level = 1;
+  std::string stream = EncodeLzma(std::string(40 * MiB, '\0'), options);
+  PutU32(stream, 5, 1u << 30);
+  MemoryStream input(stream);
+  Sink output;
+  EXPECT_FALSE(DecodeLzmaStream(input, output));
+  EXPECT_EQ(output.written, kPageSizeLimit);
+}
 
 }  // namespace
 }  // namespace vellumar

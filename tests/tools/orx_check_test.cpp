@@ -3,6 +3,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/tools/orx_test_support.h"
 
@@ -133,6 +136,95 @@ TEST(OrxCheck, EveryHeaderByteFlippedEndsCleanly) {
     }
   }
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(), 60.0);
+}
+
+// The article offset table of a database the writer built.
+std::uint32_t ArticleTable(const std::string& db) {
+  return 252 + GetU32(db, 244) + GetU32(db, 248) + GetU32(db, 232) + 4 * (GetU32(db, 220) + 1);
+}
+
+TEST(OrxCheck, EachKindPrintsAtMostTwentyLinesThenCountsTheRest) {
+  // 150 postings to articles that have neither a title nor an entry: 300 posting problems, and
+  // the corrupt article besides.
+  std::string corrupt = EncodeLzma(Page(2));
+  corrupt[13] = '\xFF';
+  Packed p([&](const std::string& src) {
+    std::string lost = "lost\t";
+    for (int n = 100; n < 250; ++n) lost += std::to_string(n) + " ";
+    Put(src, "keywords.tsv", "alpha\t1\n" + lost + "\n");
+    std::filesystem::remove(src + "/articles/2.htm");
+    Put(src, "raw/2.bin", corrupt);
+  });
+  const OrxResult r = Orx({"check", p.db});
+  EXPECT_EQ(r.code, 1);
+  std::istringstream lines(r.out);
+  std::vector<std::string> posting;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("posting entry", 0) == 0) posting.push_back(line);
+  ASSERT_EQ(posting.size(), 20u) << r.out;
+  EXPECT_EQ(posting.front(), "posting entry 1 (\"lost\"): names article 100, which has no title");
+  EXPECT_NE(r.out.find("article 2: does not decode"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n... and 280 more posting problems\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("more article problems"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n301 problems found\n"), std::string::npos) << r.out;
+}
+
+TEST(OrxCheck, OverlappingPostingRangesStayASmallReport) {
+  // Every posting entry claims the whole postings block: quadratic in the file without the bound.
+  Packed p([](const std::string& src) {
+    std::string keywords;
+    for (int k = 0; k < 400; ++k) keywords += "k" + std::to_string(k) + "\t" + std::to_string(300 + k) + "\n";
+    Put(src, "keywords.tsv", keywords);
+  });
+  const std::uint32_t postingIndex = 252 + GetU32(p.bytes, 244) + GetU32(p.bytes, 248) + GetU32(p.bytes, 232);
+  const std::uint32_t postingsSize = GetU32(p.bytes, 232);
+  for (std::uint32_t k = 0; k < 400; k += 2) {
+    PutU32(p.bytes, postingIndex + 4 * k, 0);
+    PutU32(p.bytes, postingIndex + 4 * (k + 1), postingsSize);
+  }
+  p.Rewrite();
+  const OrxResult r = Orx({"check", p.db});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_LT(r.out.size(), 8000u) << "report of " << r.out.size() << " bytes for a file of " << p.bytes.size();
+  EXPECT_NE(r.out.find(" more posting problems\n"), std::string::npos) << r.out;
+}
+
+TEST(OrxCheck, EntriesSharingAStreamDecodeItOnceAndReportEach) {
+  // A stream that expands to more than the page size limit; entries 1, 3, ..., 15 all name it.
+  LzmaOptions options;
+  options.level = 1;
+  options.declareSize = false;
+  const std::string bomb = EncodeLzma(std::string((33u << 20), '\0'), options);
+  const auto check = [&](int sharing) {
+    Packed p([&](const std::string& src) {
+      std::filesystem::remove(src + "/articles/1.htm");
+      Put(src, "raw/1.bin", bomb);
+      Put(src, "articles/16.htm", Page(16));
+      Put(src, "titles.tsv", "");
+      Put(src, "keywords.tsv", "");
+    });
+    const std::uint32_t table = ArticleTable(p.bytes);
+    const std::uint32_t start = GetU32(p.bytes, table + 4), end = GetU32(p.bytes, table + 8);
+    for (int n = 3; n < 2 * sharing; n += 2) {
+      PutU32(p.bytes, table + 4 * n, start);
+      PutU32(p.bytes, table + 4 * (n + 1), end);
+    }
+    p.Rewrite();
+    const auto begin = std::chrono::steady_clock::now();
+    const OrxResult r = Orx({"check", p.db});
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    for (int n = 1; n < 2 * sharing; n += 2) {
+      EXPECT_NE(r.out.find("article " + std::to_string(n) +
+                           ": decodes past the page size limit of 33554432 bytes\n"),
+                std::string::npos)
+          << r.out;
+    }
+    return seconds;
+  };
+  const double one = check(1);
+  const double eight = check(8);
+  // Decoded eight times, the check would take about eight times as long.
+  EXPECT_LT(eight, 3 * one + 0.5) << "one entry " << one << " s, eight sharing entries " << eight << " s";
 }
 
 TEST(OrxCheck, UsageAndFileErrorsExitTwo) {

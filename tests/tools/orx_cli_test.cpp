@@ -7,8 +7,8 @@ namespace vellumar::test {
 namespace {
 
 const char* const kSynopses[] = {
-    "orx info DB",     "orx extract DB N [OUT]",      "orx image DB N [OUT]",  "orx check DB",
-    "orx pack SRC DB", "orx export DB PAGE-NAME DIR", "orx search DB KEYWORD",
+    "orx info DB",     "orx extract [--limit BYTES] DB N [OUT]",      "orx image DB N [OUT]",  "orx check DB",
+    "orx pack SRC DB", "orx export [--limit BYTES] DB PAGE-NAME DIR", "orx search DB KEYWORD",
 };
 
 TEST(OrxCli, MainHelpListsEveryCommand) {

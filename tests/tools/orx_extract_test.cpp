@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/tools/orx_test_support.h"
 
@@ -67,6 +69,57 @@ TEST_F(OrxExtract, FailedDecodeExitsOneAndStillCreatesTheTarget) {
   }
 }
 
+TEST(OrxExtractLimit, StopsAtThePageSizeLimitAndTheOptionSetsAnother) {
+  // 3 MiB of zeros without a declared size: below the reader's limit, above a 1M one.
+  TempDir dir;
+  const std::string src = StandardSource(dir / "src");
+  LzmaOptions options;
+  options.declareSize = false;
+  const std::string data(3u << 20, '\0');
+  Put(src, "raw/5.bin", EncodeLzma(data, options));
+  const std::string db = dir / "db.orx";
+  ASSERT_EQ(Orx({"pack", src, db}).code, 0);
+  const std::string out = dir / "out";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {{"extract", db, "5", out}, 0, 3u << 20},
+      {{"extract", "--limit", "1M", db, "5", out}, 1, 1u << 20},
+      {{"extract", db, "5", out, "--limit=1048577"}, 1, (1u << 20) + 1},
+      {{"extract", "--limit=4M", db, "5", out}, 0, 3u << 20},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(out);
+    const OrxResult r = Orx(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[2] << " " << r.err;
+    const std::string written = ReadFileBytes(out);
+    EXPECT_EQ(written.size(), c.written) << c.args[2];
+    EXPECT_TRUE(written == data.substr(0, written.size())) << c.args[2];
+    if (c.code == 1) {
+      EXPECT_NE(r.err.find("reaches the page size limit of"), std::string::npos) << r.err;
+    }
+  }
+  for (const char* bad : {"", "0", "12Q", "M", "99999999999999999"}) {
+    const OrxResult r = Orx({"extract", "--limit", bad, db, "5", out});
+    EXPECT_EQ(r.code, 2) << bad;
+    EXPECT_NE(r.err.find("--limit"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Orx({"extract", db, "5", out, "--limit"}).code, 2);
+
+  // export produces the page under the same limit.
+  const std::string folder = dir / "pages";
+  std::filesystem::create_directories(folder);
+  OrxResult r = Orx({"export", "--limit", "1M", db, "5.htm", folder});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(folder + "/5.htm"), 1u << 20);
+  r = Orx({"export", db, "5.htm", folder});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(folder + "/5.htm"), 3u << 20);
+}
+
 TEST_F(OrxExtract, UsageAndFileErrorsExitTwoNamingTheCause) {
   WriteFileBytes(dir / "plain", "x");
   struct Case {
@@ -80,8 +133,8 @@ TEST_F(OrxExtract, UsageAndFileErrorsExitTwoNamingTheCause) {
       {{"extract", db, "99999999999"}, "99999999999"},
       {{"extract", dir / "missing.orx", "1"}, dir / "missing.orx"},
       {{"extract", db, "1", dir / "plain/out.htm"}, dir / "plain/out.htm"},
-      {{"extract", db}, "Usage: orx extract DB N [OUT]"},
-      {{"extract", db, "1", "a", "b"}, "Usage: orx extract DB N [OUT]"},
+      {{"extract", db}, "Usage: orx extract [--limit BYTES] DB N [OUT]"},
+      {{"extract", db, "1", "a", "b"}, "Usage: orx extract [--limit BYTES] DB N [OUT]"},
   };
   for (const auto& c : cases) {
     const OrxResult r = Orx(c.args);

@@ -1,0 +1,51 @@
+#pragma once
+// What the reader asks of the embedded web engine beyond wxWebView: page scripts off, remote
+// loads refused, website data in memory, and its own scripts run where pages cannot reach them.
+// One implementation per platform (web_view_ops_gtk.cpp); `nativeWebView` is the toolkit's native
+// handle of the web view (wxWebView::GetNativeBackend()).
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/address_policy.h"
+
+namespace vellumar::web_view_ops {
+
+// Call before the first web view is created: every web view made afterwards keeps cookies,
+// storage, caches and the HSTS list in memory only.
+void KeepWebsiteDataInMemory();
+
+// Whether the web view keeps its website data in memory only.
+bool IsEphemeral(void* nativeWebView);
+
+// Scripts that come with pages do not run; scripts the reader runs through the engine's API do.
+void DisablePageScripts(void* nativeWebView);
+
+// Decides whether a navigation of the view may go ahead; `cause` says how it started.
+using NavigationGuard = std::function<bool(const std::string& url, NavigationCause cause)>;
+
+// Asks `guard` about every navigation that the toolkit's own handler lets through (after the
+// reader's dispatcher) and refuses it quietly when the guard says no.
+void GuardNavigations(void* nativeWebView, NavigationGuard guard);
+
+// Blocks every load of a page's parts (images, style sheets, fonts, media, frames' contents,
+// requests) that is not local, for pages shown from local files. Waits at most `limit` for the
+// engine to accept the rules. The returned object keeps what the rules need on disk and removes
+// it when destroyed; it is null when the rules could not be set up.
+class RemoteLoadBlock {
+ public:
+  virtual ~RemoteLoadBlock() = default;
+};
+std::unique_ptr<RemoteLoadBlock> BlockRemoteSubresources(void* nativeWebView,
+                                                         std::chrono::milliseconds limit);
+
+// Runs `script` in a script world of the reader's own, which page scripts cannot tamper with, and
+// returns its result as text. Gives up (nullopt) when the script fails, when `limit` passes, or as
+// soon as `abandon()` turns true while waiting; events keep being processed during the wait.
+std::optional<std::string> RunIsolatedScript(void* nativeWebView, const std::string& script,
+                                             std::chrono::milliseconds limit,
+                                             const std::function<bool()>& abandon);
+
+}  // namespace vellumar::web_view_ops

@@ -1,0 +1,240 @@
+// WebKitGTK side of the web view's safety settings: the only file of the reader that calls
+// WebKit for them.
+#include <glib.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/wx/web_view_ops.h"
+
+namespace vellumar::web_view_ops {
+
+namespace {
+
+WebKitWebView* View(void* nativeWebView) { return WEBKIT_WEB_VIEW(nativeWebView); }
+
+// Owns one reference to a GObject-like value, released with `unref`.
+template <typename T, void (*unref)(T*)>
+struct Ref {
+  T* p = nullptr;
+  Ref() = default;
+  explicit Ref(T* value) : p(value) {}
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  ~Ref() {
+    if (p != nullptr) unref(p);
+  }
+};
+
+void FreeError(GError* error) { g_error_free(error); }
+void FreeText(char* text) { g_free(text); }
+
+using ErrorRef = Ref<GError, FreeError>;
+using TextRef = Ref<char, FreeText>;
+
+// Runs the default main context until `done()` or `abandon()` turns true or `limit` passes.
+// Returns whether `done()` held at the end.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit,
+             const std::function<bool()>& abandon) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  // A wake-up at the deadline, so that a blocking iteration cannot outlast it.
+  bool expired = false;
+  const guint timer = g_timeout_add_full(
+      G_PRIORITY_HIGH, static_cast<guint>(limit.count()),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired, nullptr);
+  while (!done() && !expired && !(abandon && abandon()) && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  if (!expired) g_source_remove(timer);
+  return done();
+}
+
+// The state of one asynchronous call, shared between the waiting caller and the callback, which
+// may arrive after the caller has given up.
+struct ScriptCall {
+  bool finished = false;
+  std::optional<std::string> text;
+};
+
+void ScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::shared_ptr<ScriptCall>> call(static_cast<std::shared_ptr<ScriptCall>*>(data));
+  GError* rawError = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &rawError);
+  const ErrorRef error(rawError);
+  if (value != nullptr) {
+    if (jsc_value_is_string(value)) {
+      const TextRef text(jsc_value_to_string(value));
+      if (text.p != nullptr) (*call)->text = std::string(text.p);
+    }
+    g_object_unref(value);
+  }
+  (*call)->finished = true;
+}
+
+struct FilterSave {
+  bool finished = false;
+  WebKitUserContentFilter* filter = nullptr;
+  ~FilterSave() {
+    if (filter != nullptr) webkit_user_content_filter_unref(filter);
+  }
+};
+
+void FilterSaved(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::shared_ptr<FilterSave>> save(static_cast<std::shared_ptr<FilterSave>*>(data));
+  GError* rawError = nullptr;
+  (*save)->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source),
+                                                                 result, &rawError);
+  const ErrorRef error(rawError);
+  (*save)->finished = true;
+}
+
+// Content-blocker rules: everything is blocked, then local schemes are let through, then the
+// documents themselves (navigations are decided one by one by the navigation guard), then
+// everything on a page the user chose to open from the web, which loads as it would in a browser.
+constexpr const char* kBlockRules = R"([
+{"trigger":{"url-filter":".*"},"action":{"type":"block"}},
+{"trigger":{"url-filter":"^file:"},"action":{"type":"ignore-previous-rules"}},
+{"trigger":{"url-filter":"^data:"},"action":{"type":"ignore-previous-rules"}},
+{"trigger":{"url-filter":"^blob:"},"action":{"type":"ignore-previous-rules"}},
+{"trigger":{"url-filter":"^about:"},"action":{"type":"ignore-previous-rules"}},
+{"trigger":{"url-filter":".*","resource-type":["document"]},"action":{"type":"ignore-previous-rules"}},
+{"trigger":{"url-filter":".*","if-top-url":["^https?:"]},"action":{"type":"ignore-previous-rules"}}
+])";
+
+class FilterFolder : public RemoteLoadBlock {
+ public:
+  explicit FilterFolder(std::string path) : path_(std::move(path)) {}
+  ~FilterFolder() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct GuardHolder {
+  NavigationGuard guard;
+};
+
+gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                      gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  NavigationCause cause = NavigationCause::Other;
+  if (webkit_navigation_action_is_redirect(action)) {
+    cause = NavigationCause::Redirect;
+  } else if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+             webkit_navigation_action_is_user_gesture(action)) {
+    cause = NavigationCause::Click;
+  }
+  if (static_cast<GuardHolder*>(data)->guard(uri != nullptr ? uri : "", cause)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+using Constructor = GObject* (*)(GType, guint, GObjectConstructParam*);
+Constructor originalContextConstructor = nullptr;
+
+GObject* ConstructEphemeralContext(GType type, guint count, GObjectConstructParam* params) {
+  std::vector<GObjectConstructParam> own(params, params + count);
+  GValue manager = G_VALUE_INIT;
+  for (GObjectConstructParam& param : own) {
+    if (std::strcmp(param.pspec->name, "website-data-manager") == 0 &&
+        g_value_get_object(param.value) == nullptr) {
+      g_value_init(&manager, WEBKIT_TYPE_WEBSITE_DATA_MANAGER);
+      g_value_take_object(&manager, webkit_website_data_manager_new_ephemeral());
+      param.value = &manager;
+    }
+  }
+  GObject* context = originalContextConstructor(type, count, own.data());
+  if (G_IS_VALUE(&manager)) g_value_unset(&manager);
+  return context;
+}
+
+}  // namespace
+
+void KeepWebsiteDataInMemory() {
+  // wxWebView makes its view in WebKit's default context, which is created on first use with a
+  // persistent data manager (storage, caches, HSTS list under the user's data and cache folders)
+  // and cannot be given another. Its data manager is a construct-only property, so the context
+  // class's constructor is wrapped to hand an in-memory manager to every context that names none.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto* contextClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_CONTEXT));
+  originalContextConstructor = contextClass->constructor;
+  contextClass->constructor = ConstructEphemeralContext;
+  // The class stays referenced for the life of the program, as WebKit's own default context does.
+}
+
+bool IsEphemeral(void* nativeWebView) {
+  return nativeWebView != nullptr && webkit_web_view_is_ephemeral(View(nativeWebView));
+}
+
+void DisablePageScripts(void* nativeWebView) {
+  WebKitSettings* settings = webkit_web_view_get_settings(View(nativeWebView));
+  webkit_settings_set_enable_javascript_markup(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+}
+
+void GuardNavigations(void* nativeWebView, NavigationGuard guard) {
+  auto holder = std::make_unique<GuardHolder>(GuardHolder{std::move(guard)});
+  g_signal_connect_data(
+      View(nativeWebView), "decide-policy", G_CALLBACK(DecidePolicy), holder.release(),
+      [](gpointer data, GClosure*) { std::unique_ptr<GuardHolder>(static_cast<GuardHolder*>(data)); },
+      static_cast<GConnectFlags>(0));
+}
+
+std::unique_ptr<RemoteLoadBlock> BlockRemoteSubresources(void* nativeWebView,
+                                                         std::chrono::milliseconds limit) {
+  // The engine compiles the rules into a store on disk; a private folder holds it for this run.
+  GError* rawError = nullptr;
+  const TextRef folder(g_dir_make_tmp("vellumar-rules-XXXXXX", &rawError));
+  const ErrorRef error(rawError);
+  if (folder.p == nullptr) return nullptr;
+  auto block = std::make_unique<FilterFolder>(folder.p);
+
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(block->path().c_str());
+  GBytes* rules = g_bytes_new_static(kBlockRules, std::char_traits<char>::length(kBlockRules));
+  auto save = std::make_shared<FilterSave>();
+  webkit_user_content_filter_store_save(store, "offline", rules, nullptr, FilterSaved,
+                                        std::make_unique<std::shared_ptr<FilterSave>>(save).release());
+  g_bytes_unref(rules);
+  WaitFor([&] { return save->finished; }, limit, nullptr);
+  g_object_unref(store);
+  if (save->filter == nullptr) return nullptr;
+  webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(View(nativeWebView)),
+                                         save->filter);
+  return block;
+}
+
+std::optional<std::string> RunIsolatedScript(void* nativeWebView, const std::string& script,
+                                             std::chrono::milliseconds limit,
+                                             const std::function<bool()>& abandon) {
+  if (nativeWebView == nullptr) return std::nullopt;
+  auto call = std::make_shared<ScriptCall>();
+  GCancellable* cancellable = g_cancellable_new();
+  webkit_web_view_evaluate_javascript(View(nativeWebView), script.data(), static_cast<gssize>(script.size()),
+                                      "vellumar", nullptr, cancellable, ScriptFinished,
+                                      std::make_unique<std::shared_ptr<ScriptCall>>(call).release());
+  const bool finished = WaitFor([&] { return call->finished; }, limit, abandon);
+  // A late answer is not waited for; the callback still runs and frees its share.
+  if (!finished) g_cancellable_cancel(cancellable);
+  g_object_unref(cancellable);
+  if (!finished) return std::nullopt;
+  return call->text;
+}
+
+}  // namespace vellumar::web_view_ops
