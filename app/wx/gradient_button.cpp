@@ -32,6 +32,14 @@ void GradientButton::SetState(State state) {
   Refresh(false);
 }
 
+void GradientButton::SetDimmed(bool dimmed) {
+  if (dimmed_ == dimmed) return;
+  dimmed_ = dimmed;
+  if (dimmed_ && HasCapture()) ReleaseMouse();
+  state_ = State::Normal;
+  Refresh(false);
+}
+
 void GradientButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const ButtonColours& colours = state_ == State::Pressed ? scheme_.pressed
@@ -58,14 +66,18 @@ void GradientButton::OnPaint(wxPaintEvent&) {
     const wxSize text = dc.GetTextExtent(caption_);
     dc.DrawText(caption_, content.x + (size.x - text.x) / 2, content.y + (size.y - text.y) / 2);
   }
-  DrawPicture(dc, picture_, content);
+  DrawPicture(dc, picture_, content, dimmed_);
 }
 
-void GradientButton::OnEnter(wxMouseEvent&) { SetState(HasCapture() ? State::Pressed : State::Hover); }
+void GradientButton::OnEnter(wxMouseEvent&) {
+  if (dimmed_) return;
+  SetState(HasCapture() ? State::Pressed : State::Hover);
+}
 
 void GradientButton::OnLeave(wxMouseEvent&) { SetState(State::Normal); }
 
 void GradientButton::OnLeftDown(wxMouseEvent&) {
+  if (dimmed_) return;
   if (!HasCapture()) CaptureMouse();
   SetState(State::Pressed);
 }

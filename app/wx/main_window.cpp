@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -16,6 +17,7 @@
 #include "app/wx/gradient.h"
 #include "app/wx/gradient_button.h"
 #include "app/wx/gradient_panel.h"
+#include "app/wx/view_ops.h"
 #include "app/wx/web_browser.h"
 
 namespace vellumar {
@@ -76,6 +78,8 @@ void TForm_Main::CreateControls() {
       new GradientButton(Panel_Top, wxPoint(50, 2), kNeoGrass, "", Picture::Search, "Search for keywords");
   Button_Help =
       new GradientButton(Panel_Top, wxPoint(74, 2), kNeoGrass, "", Picture::Random, "Random subject");
+  Button_Back = new GradientButton(Panel_Top, wxPoint(98, 2), kNeoGrass, "", Picture::Back, "Back");
+  Button_Forward = new GradientButton(Panel_Top, wxPoint(122, 2), kNeoGrass, "", Picture::Forward, "Forward");
   Button_Minimize = new GradientButton(Panel_Top, wxPoint(526, 2), kNeoSun, "_", Picture::None, "Minimize");
   Button_Maximize =
       new GradientButton(Panel_Top, wxPoint(549, 2), kNeoSky, "O", Picture::None, "Maximize / Restore");
@@ -90,6 +94,8 @@ void TForm_Main::CreateControls() {
   Button_Titles->SetClickAction([this] { Button_TitlesClick(); });
   Button_Search->SetClickAction([this] { Button_SearchClick(); });
   Button_Help->SetClickAction([this] { Button_HelpClick(); });
+  Button_Back->SetClickAction([this] { Button_BackClick(); });
+  Button_Forward->SetClickAction([this] { Button_ForwardClick(); });
   Button_Minimize->SetClickAction([this] { Button_MinimizeClick(); });
   Button_Maximize->SetClickAction([this] { Button_MaximizeClick(); });
   Button_Close->SetClickAction([this] { Button_CloseClick(); });
@@ -105,7 +111,62 @@ void TForm_Main::CreateControls() {
   Web->Bind(wxEVT_WEBVIEW_ERROR, &TForm_Main::WebLoadFailed, this);
 
   browser_ = std::make_unique<WebBrowser>(*Web);
-  reader_ = std::make_unique<Reader>(*browser_, *this);
+  // The reader asks for its pages through the history, which records them.
+  history_ = std::make_unique<BrowsingHistory>(*browser_, *browser_);
+  reader_ = std::make_unique<Reader>(*history_, *this);
+  history_->Attach(*reader_);
+  history_->onChange = [this] { UpdateHistoryButtons(); };
+  UpdateHistoryButtons();
+  view_ops::RouteContextMenuHistory(
+      Web->GetNativeBackend(),
+      {[this] { return history_->CanGoBack(); }, [this] { return history_->CanGoForward(); },
+       [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); }});
+  window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
+  BindHistoryMouseButtons(this);
+  // The page's own widget takes every mouse button before wx hears of it.
+  view_ops::RouteMouseHistoryButtons(
+      Web->GetNativeBackend(), [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); });
+}
+
+void TForm_Main::BindHistoryMouseButtons(wxWindow* window) {
+  // Mouse events do not travel up to the parent: every control of the window hears the side buttons.
+  window->Bind(wxEVT_AUX1_DOWN, [this](wxMouseEvent&) { Button_BackClick(); });
+  window->Bind(wxEVT_AUX2_DOWN, [this](wxMouseEvent&) { Button_ForwardClick(); });
+  for (wxWindow* child : window->GetChildren()) BindHistoryMouseButtons(child);
+}
+
+void TForm_Main::UpdateHistoryButtons() {
+  Button_Back->SetDimmed(!history_->CanGoBack());
+  Button_Forward->SetDimmed(!history_->CanGoForward());
+}
+
+bool TForm_Main::OnKey(int key, int modifiers) {
+  const bool alt = modifiers == wxMOD_ALT;
+  if (alt && key == WXK_LEFT) {
+    Button_BackClick();
+  } else if (alt && key == WXK_RIGHT) {
+    Button_ForwardClick();
+  } else if (key == WXK_BACK && (modifiers & ~wxMOD_SHIFT) == 0 && !TextFieldHasFocus()) {
+    if (modifiers == wxMOD_SHIFT) {
+      Button_ForwardClick();
+    } else {
+      Button_BackClick();
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TForm_Main::TextFieldHasFocus() {
+  const wxWindow* focus = FindFocus();
+  if (focus != nullptr && focus != Web && wxDynamicCast(focus, wxTextCtrl) != nullptr) return true;
+  // A page that cannot be asked gets the key: typing must never be lost to a page change.
+  try {
+    return browser_->EditableHasFocus();
+  } catch (...) {
+    return true;
+  }
 }
 
 void TForm_Main::LayOut() {
@@ -175,18 +236,28 @@ void TForm_Main::Button_TitlesClick() { reader_->ShowTitles(); }
 void TForm_Main::Button_SearchClick() { reader_->ShowSearch(); }
 void TForm_Main::Button_HelpClick() { reader_->ShowRandomSubject(); }
 
+void TForm_Main::Button_BackClick() {
+  if (trace_ && history_->CanGoBack()) std::fprintf(stderr, "[%lld] back\n", MonotonicMilliseconds());
+  history_->GoBack();
+}
+
+void TForm_Main::Button_ForwardClick() {
+  if (trace_ && history_->CanGoForward()) std::fprintf(stderr, "[%lld] forward\n", MonotonicMilliseconds());
+  history_->GoForward();
+}
+
 void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
   if (trace_) std::fprintf(stderr, "[%lld] navigating %s\n", MonotonicMilliseconds(), url.c_str());
   bool cancel = false;
-  reader_->WebBeforeNavigate2(url, cancel);
+  history_->BeforeNavigate(url, cancel);
   if (cancel) event.Veto();
 }
 
 void TForm_Main::WebLoaded(wxWebViewEvent& event) {
-  if (trace_) {
-    std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), ToBytes(event.GetURL()).c_str());
-  }
+  const std::string url = ToBytes(event.GetURL());
+  history_->PageLoaded(url);
+  if (trace_) std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), url.c_str());
 }
 
 void TForm_Main::WebLoadFailed(wxWebViewEvent& event) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/shell/history.h"
 #include "app/shell/reader.h"
 #include "app/wx/window_ops.h"
 
@@ -44,6 +45,13 @@ class TForm_Main : public wxFrame, public ShellHost {
   void Button_TitlesClick();
   void Button_SearchClick();
   void Button_HelpClick();
+  void Button_BackClick();
+  void Button_ForwardClick();
+  void UpdateHistoryButtons();
+  void BindHistoryMouseButtons(wxWindow* window);
+  // A key pressed anywhere in the window; true when it was a command's.
+  bool OnKey(int key, int modifiers);
+  bool TextFieldHasFocus();
   void WebBeforeNavigate2(wxWebViewEvent& event);
   void WebLoaded(wxWebViewEvent& event);
   void WebLoadFailed(wxWebViewEvent& event);
@@ -60,6 +68,8 @@ class TForm_Main : public wxFrame, public ShellHost {
   GradientButton* Button_Titles = nullptr;
   GradientButton* Button_Search = nullptr;
   GradientButton* Button_Help = nullptr;
+  GradientButton* Button_Back = nullptr;
+  GradientButton* Button_Forward = nullptr;
   GradientButton* Button_Minimize = nullptr;
   GradientButton* Button_Maximize = nullptr;
   GradientButton* Button_Close = nullptr;
@@ -68,6 +78,7 @@ class TForm_Main : public wxFrame, public ShellHost {
   bool IsMaximized = false;
   bool trace_ = false;
   std::unique_ptr<WebBrowser> browser_;
+  std::unique_ptr<BrowsingHistory> history_;
   std::unique_ptr<Reader> reader_;
 };
 

@@ -10,9 +10,12 @@ enum class Picture {
   Titles,    // a blue arrow pointing down with a green plus sign, 16 x 16
   Search,    // a magnifying glass, 16 x 16
   Random,    // a blue die, 24 x 24
+  Back,      // a blue arrow pointing left, 16 x 16
+  Forward,   // a blue arrow pointing right, 16 x 16
 };
 
-// Draws `picture` centred on `area`; what falls outside `area` is clipped.
-void DrawPicture(wxDC& dc, Picture picture, const wxRect& area);
+// Draws `picture` centred on `area`; what falls outside `area` is clipped. A dimmed picture is drawn
+// in greys, the look of a command that cannot run now.
+void DrawPicture(wxDC& dc, Picture picture, const wxRect& area, bool dimmed = false);
 
 }  // namespace vellumar

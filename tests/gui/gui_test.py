@@ -17,7 +17,7 @@ from harness import Display, Reader, SCREEN, poll
 EXE = WRITER = ARTEFACTS = None
 
 MINIMIZE, MAXIMIZE, CLOSE = 66, 43, 20  # window buttons: left edge from the panel's right edge
-SUBJECTS, TITLES, SEARCH, RANDOM = 0, 1, 2, 3
+SUBJECTS, TITLES, SEARCH, RANDOM, BACK, FORWARD = 0, 1, 2, 3, 4, 5
 
 # The buttons' colour sets as (face, gradient): normal, hover and pressed.
 NEO_GRASS = ((0xE8F9DD, 0x8EDF5E), (0xD2F2BF, 0x77D83D), (0x83DC4E, 0xA6E680))
@@ -26,6 +26,9 @@ NEO_SKY = ((0xDDEEFF, 0x6CB6FF), (0xD7EBFF, 0x46A3FF), (0x66B3FF, 0x9DCEFF))
 NEO_ROSE = ((0xFFE8E8, 0xFF9595), (0xFFDFDF, 0xFF7777), (0xFFA6A6, 0xFFB9B9))
 STATE_NAMES = ("normal", "hover", "pressed")
 
+
+# The see-through margin of a tooltip's window around the box that holds the hint.
+TIP_MARGIN = 8
 
 # Width of the box's left strip that holds the error icon.
 ICON_STRIP = 70
@@ -285,6 +288,8 @@ class Hints(ReaderTestCase):
                  (reader.button_origin(TITLES), "Title Index"),
                  (reader.button_origin(SEARCH), "Search for keywords"),
                  (reader.button_origin(RANDOM), "Random subject"),
+                 (reader.button_origin(BACK), "Back"),
+                 (reader.button_origin(FORWARD), "Forward"),
                  (reader.button_origin(from_right=MINIMIZE), "Minimize"),
                  (reader.button_origin(from_right=MAXIMIZE), "Maximize / Restore"),
                  (reader.button_origin(from_right=CLOSE), "Close Vellumar")]
@@ -295,8 +300,10 @@ class Hints(ReaderTestCase):
             tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 10, "a hint for %r" % hint)
             _, tip_x, tip_y, tip_width, tip_height = tip[0]
             time.sleep(0.3)  # let it paint
-            # The tooltip's edge can read as a stray bar at either end.
-            text = self.display.read_text(tip_x, tip_y, tip_width, tip_height, light_on_dark=True,
+            # The tooltip's window has a see-through margin around its dark box, which confuses OCR on
+            # a short word; its edge can still read as a stray bar at either end.
+            text = self.display.read_text(tip_x + TIP_MARGIN, tip_y + TIP_MARGIN, tip_width - 2 * TIP_MARGIN,
+                                          tip_height - 2 * TIP_MARGIN, light_on_dark=True,
                                           one_line=True).strip("|[]! ")
             if text != hint:
                 self.display.screenshot(os.path.join(ARTEFACTS, "hint-%s.png" % hint.split()[0].lower()))
@@ -407,6 +414,133 @@ class StartUpMessages(ReaderTestCase):
         reader = self.start(prepare=lock)
         self.addCleanup(lambda: holder and holder[0].close())
         self.expect_message(reader, "Could not initializate Orrindex")
+
+
+class History(ReaderTestCase):
+    def arrow_pixels(self, reader, index):
+        """How many pixels of the button's picture are the live arrow's blue (a dimmed one is grey)."""
+        left, top, _, _ = reader.geometry()
+        x, y = reader.button_origin(index)
+        pixels = self.display.grab(left + x + 3, top + y + 3, 16, 16)
+        return sum(1 for row in pixels for (r, g, b) in row if b > 150 and b > r + 60 and b > g + 40)
+
+    def assertButtons(self, reader, back, forward):
+        for index, live, name in ((BACK, back, "Back"), (FORWARD, forward, "Forward")):
+            def shows():
+                return (self.arrow_pixels(reader, index) > 30) == live
+            poll(shows, 5, "the %s button to look %s" % (name, "live" if live else "dimmed"))
+
+    def magenta_on_screen(self, reader):
+        """The long article's end block shows only when the page is scrolled to its end."""
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + 10, top + 40, width - 40, height - 70)
+        return sum(1 for row in pixels for (r, g, b) in row if r > 240 and g < 20 and b > 240) > 1000
+
+    def test_back_and_forward_by_buttons_keys_mouse_and_menu(self):
+        reader = self.start_on_help_page()
+        self.assertButtons(reader, back=False, forward=False)
+        self.display.screenshot(os.path.join(ARTEFACTS, "history-start.png"))
+        # Dimmed buttons do nothing.
+        mark = reader.mark()
+        reader.click_button(BACK)
+        reader.click_button(FORWARD)
+        time.sleep(0.5)
+        self.assertFalse([l for l in reader.lines[mark:] if "navigating" in l or l.endswith(("back", "forward"))])
+
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        self.assertButtons(reader, back=True, forward=False)
+        # The subject index's second link leads to the long article; End scrolls to its foot.
+        mark = reader.mark()
+        reader.key("Tab", "Tab", "Return")
+        reader.wait_shown("4.htm", mark)
+        with open(os.path.join(reader.page_folder, "4.htm"), "rb") as f:
+            first_shown = f.read()
+        self.assertFalse(self.magenta_on_screen(reader))
+        reader.key("End")
+        poll(lambda: self.magenta_on_screen(reader), 10, "the page to scroll to its end")
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark)
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "4.htm")))
+
+        # Alt+Left: the article is made again through the normal road, scrolled where it was left.
+        mark = reader.mark()
+        reader.key("alt+Left")
+        reader.wait_line(r"\] back$", mark)
+        reader.wait_shown("4.htm", mark)
+        self.assertPageFile(reader, "4.htm")
+        with open(os.path.join(reader.page_folder, "4.htm"), "rb") as f:
+            self.assertEqual(f.read(), first_shown)
+        poll(lambda: self.magenta_on_screen(reader), 10, "the article to come back scrolled to its end")
+        self.assertButtons(reader, back=True, forward=True)
+        self.display.screenshot(os.path.join(ARTEFACTS, "history-back-scrolled.png"))
+
+        # Backspace, with no text field focused, goes back too.
+        mark = reader.mark()
+        reader.key("BackSpace")
+        reader.wait_shown("2670.htm", mark)
+        # The mouse's forward button over the page, its back button over the top panel.
+        left, top, width, height = reader.geometry()
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 200)
+        self.display.xdotool("click", 9)
+        reader.wait_shown("4.htm", mark)
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 12)
+        self.display.xdotool("click", 8)
+        reader.wait_shown("2670.htm", mark)
+        # The Forward button, then Alt+Right: the end of the line, where Forward is dimmed.
+        mark = reader.mark()
+        reader.click_button(FORWARD)
+        reader.wait_shown("4.htm", mark)
+        mark = reader.mark()
+        reader.key("alt+Right")
+        reader.wait_shown("2537.htm", mark)
+        self.assertButtons(reader, back=True, forward=False)
+
+        # The view's own context menu: its Back goes through the same history.
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 250)
+        self.display.xdotool("click", 3)
+        menu = poll(lambda: self.display.viewable_windows("POPUP_MENU"), 10, "the context menu")
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(ARTEFACTS, "history-context-menu.png"))
+        _, mx, my, mw, mh = menu[0]
+        self.assertIn("Back", self.display.read_text(mx, my, mw, mh))
+        reader.key("Down", "Return")
+        reader.wait_line(r"\] back$", mark)
+        reader.wait_shown("4.htm", mark)
+
+        # A new page after going back drops the forward part.
+        mark = reader.mark()
+        reader.click_button(SEARCH)
+        reader.wait_shown("search.html", mark)
+        self.assertButtons(reader, back=True, forward=False)
+        # Backspace in the form's field edits the field and leaves the page where it is.
+        reader.key("Tab")
+        reader.type("greekx")
+        mark = reader.mark()
+        reader.key("BackSpace")
+        time.sleep(1.0)
+        self.assertFalse([l for l in reader.lines[mark:] if "navigating" in l or l.endswith("back")])
+        reader.key("Return")
+        reader.wait_line(r"navigating .*command_find", mark)
+        reader.wait_shown("search.html", mark)
+        self.assertPageFile(reader, "search.html", "3.htm")
+        # Back to the blank form, forward to the results: the search runs again.
+        mark = reader.mark()
+        reader.key("alt+Left")
+        reader.wait_shown("search.html", mark)
+        with open(os.path.join(reader.page_folder, "search.html"), "rb") as f:
+            self.assertNotIn(b"3.htm", f.read())
+        mark = reader.mark()
+        reader.key("alt+Right")
+        reader.wait_shown("search.html", mark)
+        self.assertPageFile(reader, "search.html", 'value="greek"')
+        self.assertFalse([l for l in reader.lines if "] failed " in l], "never a page the view could not load")
+        self.assertIsNone(reader.process.poll())
 
 
 def rgb(value):

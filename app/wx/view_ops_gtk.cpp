@@ -1,0 +1,111 @@
+// WebKitGTK side of the web view's extra features: the only file of the reader that calls WebKit
+// for them.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <utility>
+
+#include "app/wx/view_ops.h"
+
+namespace vellumar::view_ops {
+
+namespace {
+
+WebKitWebView* View(void* nativeWebView) { return WEBKIT_WEB_VIEW(nativeWebView); }
+
+// One GAction per menu item; its "activate" runs the command.
+GSimpleAction* CommandAction(const char* name, bool enabled, const std::function<void()>* command) {
+  GSimpleAction* action = g_simple_action_new(name, nullptr);
+  g_simple_action_set_enabled(action, enabled);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                     const auto* run = static_cast<const std::function<void()>*>(data);
+                     if (*run) (*run)();
+                   }),
+                   const_cast<std::function<void()>*>(command));
+  return action;
+}
+
+gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                       gpointer data) {
+  const auto* commands = static_cast<const HistoryCommands*>(data);
+  // Where the view put its own Back / Forward, ours go; on a plain spot of the page they lead the
+  // menu even when the view's list is empty and it left them out.
+  int position = -1;
+  GList* items = webkit_context_menu_get_items(menu);
+  int index = 0;
+  for (GList* item = items; item != nullptr;) {
+    auto* menuItem = WEBKIT_CONTEXT_MENU_ITEM(item->data);
+    item = item->next;
+    const WebKitContextMenuAction stock = webkit_context_menu_item_get_stock_action(menuItem);
+    if (stock == WEBKIT_CONTEXT_MENU_ACTION_GO_BACK || stock == WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD) {
+      if (position < 0) position = index;
+      webkit_context_menu_remove(menu, menuItem);
+      continue;
+    }
+    ++index;
+  }
+  const guint context = webkit_hit_test_result_get_context(hit);
+  if (position < 0 && context != WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT) return FALSE;
+  if (position < 0) position = 0;
+
+  GSimpleAction* back = CommandAction("vellumar-back", commands->canGoBack(), &commands->goBack);
+  GSimpleAction* forward = CommandAction("vellumar-forward", commands->canGoForward(), &commands->goForward);
+  webkit_context_menu_insert(
+      menu, webkit_context_menu_item_new_from_gaction(G_ACTION(back), "_Back", nullptr), position);
+  webkit_context_menu_insert(
+      menu, webkit_context_menu_item_new_from_gaction(G_ACTION(forward), "_Forward", nullptr), position + 1);
+  // The menu items hold their actions from here on.
+  g_object_unref(back);
+  g_object_unref(forward);
+  return FALSE;
+}
+
+struct MouseCommands {
+  std::function<void()> back, forward;
+};
+
+// Runs before the view's own handler of the signal, which would take the press.
+gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  const auto* commands = static_cast<const MouseCommands*>(data);
+  if (event->type != GDK_BUTTON_PRESS) return event->button == 8 || event->button == 9;
+  if (event->button == 8) {
+    if (commands->back) commands->back();
+    return TRUE;
+  }
+  if (event->button == 9) {
+    if (commands->forward) commands->forward();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Hands `held` to the view, which drops it when it goes.
+template <typename T>
+T* GiveToView(void* nativeWebView, const char* key, std::unique_ptr<T> held) {
+  T* raw = held.get();
+  g_object_set_data_full(
+      G_OBJECT(View(nativeWebView)), key, held.release(),
+      +[](gpointer data) { std::unique_ptr<T>(static_cast<T*>(data)); });
+  return raw;
+}
+
+}  // namespace
+
+void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back,
+                              std::function<void()> forward) {
+  if (nativeWebView == nullptr) return;
+  MouseCommands* commands =
+      GiveToView(nativeWebView, "vellumar-mouse-commands",
+                 std::make_unique<MouseCommands>(MouseCommands{std::move(back), std::move(forward)}));
+  g_signal_connect(View(nativeWebView), "button-press-event", G_CALLBACK(OnButtonPress), commands);
+}
+
+void RouteContextMenuHistory(void* nativeWebView, HistoryCommands commands) {
+  if (nativeWebView == nullptr) return;
+  HistoryCommands* held = GiveToView(nativeWebView, "vellumar-history-commands",
+                                     std::make_unique<HistoryCommands>(std::move(commands)));
+  g_signal_connect(View(nativeWebView), "context-menu", G_CALLBACK(OnContextMenu), held);
+}
+
+}  // namespace vellumar::view_ops
