@@ -14,6 +14,7 @@
 
 #include "app/shell/platform.h"
 #include "app/wx/error_box.h"
+#include "app/wx/find_bar.h"
 #include "app/wx/gradient.h"
 #include "app/wx/gradient_button.h"
 #include "app/wx/gradient_panel.h"
@@ -89,6 +90,12 @@ void TForm_Main::CreateControls() {
   Web = wxWebView::New(this, wxID_ANY);
   window_ops::AppendUserAgentToken(Web->GetNativeBackend(), "Vellumar");
   Panel_Bottom = new GradientPanel(this, "", kSkyPanel);
+  findBar_ = new FindBar(this);
+  findBar_->Hide();
+  findBar_->onTextChanged = [this](const wxString& text) { FindTextChanged(text); };
+  findBar_->onNext = [this] { FindNext(true); };
+  findBar_->onPrevious = [this] { FindNext(false); };
+  findBar_->onClose = [this] { CloseFindBar(); };
 
   Button_Subjects->SetClickAction([this] { Button_SubjectsClick(); });
   Button_Titles->SetClickAction([this] { Button_TitlesClick(); });
@@ -123,6 +130,11 @@ void TForm_Main::CreateControls() {
        [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); }});
   window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
   BindHistoryMouseButtons(this);
+  finder_ = std::make_unique<view_ops::PageFinder>(
+      Web->GetNativeBackend(), [this](unsigned matches) { MatchesFound(matches); },
+      [this] {
+        if (trace_) std::fprintf(stderr, "[%lld] find-highlight\n", MonotonicMilliseconds());
+      });
   // The page's own widget takes every mouse button before wx hears of it.
   view_ops::RouteMouseHistoryButtons(
       Web->GetNativeBackend(), [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); });
@@ -142,7 +154,20 @@ void TForm_Main::UpdateHistoryButtons() {
 
 bool TForm_Main::OnKey(int key, int modifiers) {
   const bool alt = modifiers == wxMOD_ALT;
-  if (alt && key == WXK_LEFT) {
+  const bool findOpen = findBar_->IsShown();
+  if (modifiers == wxMOD_CONTROL && key == 'F') {
+    OpenFindBar();
+  } else if (key == WXK_F3 && (modifiers & ~wxMOD_SHIFT) == 0) {
+    if (!findOpen) OpenFindBar();
+    FindNext(modifiers != wxMOD_SHIFT);
+  } else if (findOpen && key == WXK_RETURN && (modifiers & ~wxMOD_SHIFT) == 0 && findBar_->FieldHasFocus()) {
+    FindNext(modifiers != wxMOD_SHIFT);
+  } else if (findOpen && key == WXK_TAB && (modifiers & ~wxMOD_SHIFT) == 0 && findBar_->FieldHasFocus()) {
+    // From the find field, Tab goes on to the page (the bar's buttons take no focus).
+    window_ops::FocusWebView(Web->GetNativeBackend());
+  } else if (findOpen && key == WXK_ESCAPE && modifiers == 0) {
+    CloseFindBar();
+  } else if (alt && key == WXK_LEFT) {
     Button_BackClick();
   } else if (alt && key == WXK_RIGHT) {
     Button_ForwardClick();
@@ -156,6 +181,62 @@ bool TForm_Main::OnKey(int key, int modifiers) {
     return false;
   }
   return true;
+}
+
+void TForm_Main::OpenFindBar() {
+  if (!findBar_->IsShown()) {
+    Panel_Bottom->Hide();
+    findBar_->Show();
+    finder_->SetMarking(true);
+    LayOut();
+  }
+  findBar_->FocusField();
+}
+
+void TForm_Main::CloseFindBar() {
+  if (!findBar_->IsShown()) return;
+  finder_->Finish();
+  finder_->SetMarking(false);
+  findBar_->Hide();
+  Panel_Bottom->Show();
+  LayOut();
+  Web->SetFocus();
+}
+
+void TForm_Main::FindTextChanged(const wxString& text) {
+  if (text.empty()) {
+    finder_->Finish();
+    matches_.Clear();
+    ShowMatchCount();
+    return;
+  }
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  const std::string bytes(utf8.data(), utf8.length());
+  if (trace_) std::fprintf(stderr, "[%lld] find-typed %s\n", MonotonicMilliseconds(), bytes.c_str());
+  finder_->Search(bytes, FindMatchesCase(bytes));
+}
+
+void TForm_Main::FindNext(bool forward) {
+  if (findBar_->Text().empty()) return;
+  if (forward) {
+    finder_->Next();
+    matches_.Next();
+  } else {
+    finder_->Previous();
+    matches_.Previous();
+  }
+  ShowMatchCount();
+}
+
+void TForm_Main::MatchesFound(unsigned matches) {
+  matches_.Found(static_cast<int>(matches));
+  ShowMatchCount();
+}
+
+void TForm_Main::ShowMatchCount() {
+  const std::string text = matches_.Text();
+  findBar_->SetCountText(text);
+  if (trace_) std::fprintf(stderr, "[%lld] find-count %s\n", MonotonicMilliseconds(), text.c_str());
 }
 
 bool TForm_Main::TextFieldHasFocus() {
@@ -174,8 +255,11 @@ void TForm_Main::LayOut() {
   const int width = std::max(0, size.x - 2 * kFrame);
   const int height = std::max(0, size.y - 2 * kFrame);
   Panel_Top->SetSize(kFrame, kFrame, width, kTopHeight);
+  // The find bar, while it is open, takes the bottom panel's place.
+  const int bottom = findBar_->IsShown() ? FindBar::kHeight : kBottomHeight;
   Panel_Bottom->SetSize(kFrame, kFrame + height - kBottomHeight, width, kBottomHeight);
-  Web->SetSize(kFrame, kFrame + kTopHeight, width, std::max(0, height - kTopHeight - kBottomHeight));
+  findBar_->SetSize(kFrame, kFrame + height - FindBar::kHeight, width, FindBar::kHeight);
+  Web->SetSize(kFrame, kFrame + kTopHeight, width, std::max(0, height - kTopHeight - bottom));
   Button_Minimize->Move(width - kMinimizeFromRight, 2);
   Button_Maximize->Move(width - kMaximizeFromRight, 2);
   Button_Close->Move(width - kCloseFromRight, 2);
@@ -257,6 +341,8 @@ void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
 void TForm_Main::WebLoaded(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
   history_->PageLoaded(url);
+  // A new page with the find bar open is searched for the same text.
+  if (findBar_->IsShown() && !findBar_->Text().empty()) FindTextChanged(findBar_->Text());
   if (trace_) std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), url.c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/shell/find_in_page.h"
 #include "app/shell/history.h"
 #include "app/shell/reader.h"
 #include "app/wx/window_ops.h"
@@ -15,6 +16,11 @@ class wxWebViewEvent;
 
 namespace vellumar {
 
+namespace view_ops {
+class PageFinder;
+}
+
+class FindBar;
 class GradientButton;
 class GradientPanel;
 class WebBrowser;
@@ -52,6 +58,14 @@ class TForm_Main : public wxFrame, public ShellHost {
   // A key pressed anywhere in the window; true when it was a command's.
   bool OnKey(int key, int modifiers);
   bool TextFieldHasFocus();
+
+  // Find in page.
+  void OpenFindBar();
+  void CloseFindBar();
+  void FindTextChanged(const wxString& text);
+  void FindNext(bool forward);
+  void MatchesFound(unsigned matches);
+  void ShowMatchCount();
   void WebBeforeNavigate2(wxWebViewEvent& event);
   void WebLoaded(wxWebViewEvent& event);
   void WebLoadFailed(wxWebViewEvent& event);
@@ -74,11 +88,14 @@ class TForm_Main : public wxFrame, public ShellHost {
   GradientButton* Button_Maximize = nullptr;
   GradientButton* Button_Close = nullptr;
   wxWebView* Web = nullptr;
+  FindBar* findBar_ = nullptr;
 
   bool IsMaximized = false;
   bool trace_ = false;
   std::unique_ptr<WebBrowser> browser_;
   std::unique_ptr<BrowsingHistory> history_;
+  std::unique_ptr<view_ops::PageFinder> finder_;
+  MatchCounter matches_;
   std::unique_ptr<Reader> reader_;
 };
 

@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 
+#include <cmath>
 #include <memory>
 
 namespace vellumar {
@@ -64,12 +65,11 @@ void DrawDie(wxGraphicsContext& gc) {
   for (const auto& pip : pips) gc.DrawEllipse(pip[0] - 1.75, pip[1] - 1.75, 3.5, 3.5);
 }
 
-// An arrow along the middle row, its head at the left; mirrored for Forward.
-void DrawArrow(wxGraphicsContext& gc, bool pointsRight, bool dimmed) {
-  if (pointsRight) {
-    gc.Translate(16, 0);
-    gc.Scale(-1, 1);
-  }
+// An arrow along the middle row, its head at the left, turned by `quarterTurns` clockwise.
+void DrawArrow(wxGraphicsContext& gc, int quarterTurns, bool dimmed) {
+  gc.Translate(8, 8);
+  gc.Rotate(quarterTurns * M_PI / 2);
+  gc.Translate(-8, -8);
   wxGraphicsPath arrow = gc.CreatePath();
   arrow.MoveToPoint(1.0, 8.0);
   arrow.AddLineToPoint(7.5, 1.5);
@@ -115,8 +115,16 @@ void DrawPicture(wxDC& dc, Picture picture, const wxRect& area, bool dimmed) {
       DrawDie(*gc);
       break;
     case Picture::Back:
+      DrawArrow(*gc, 0, dimmed);
+      break;
+    case Picture::Up:
+      DrawArrow(*gc, 1, dimmed);
+      break;
     case Picture::Forward:
-      DrawArrow(*gc, picture == Picture::Forward, dimmed);
+      DrawArrow(*gc, 2, dimmed);
+      break;
+    case Picture::Down:
+      DrawArrow(*gc, 3, dimmed);
       break;
     case Picture::None:
       break;

@@ -12,6 +12,8 @@ enum class Picture {
   Random,    // a blue die, 24 x 24
   Back,      // a blue arrow pointing left, 16 x 16
   Forward,   // a blue arrow pointing right, 16 x 16
+  Up,        // a blue arrow pointing up, 16 x 16 (previous match)
+  Down,      // a blue arrow pointing down, 16 x 16 (next match)
 };
 
 // Draws `picture` centred on `area`; what falls outside `area` is clipped. A dimmed picture is drawn

@@ -3,6 +3,8 @@
 // Forward, find in page, zoom, print. One implementation per platform (view_ops_gtk.cpp); every
 // function takes the toolkit's native handle of the web view (wxWebView::GetNativeBackend()).
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace vellumar::view_ops {
 
@@ -19,5 +21,33 @@ void RouteContextMenuHistory(void* nativeWebView, HistoryCommands commands);
 // The mouse's back and forward buttons (8 and 9) over the view run `back` and `forward`, and the
 // view itself never sees them. Set once, for the view's life.
 void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back, std::function<void()> forward);
+
+// Find in page over the view's own find controller: it highlights every match, selects the current
+// one and scrolls it into view. Results come back later, from the event loop.
+class PageFinder {
+ public:
+  // `found` gets the number of matches of each new search (0 when there is none); `highlighted`
+  // runs whenever a match has been selected and shown.
+  PageFinder(void* nativeWebView, std::function<void(unsigned matches)> found,
+             std::function<void()> highlighted);
+  ~PageFinder();
+  PageFinder(const PageFinder&) = delete;
+  PageFinder& operator=(const PageFinder&) = delete;
+
+  // A new search from the top of the page, wrapping at the end; `matchCase` as the smart-case rule
+  // decides.
+  void Search(const std::string& utf8, bool matchCase);
+  void Next();
+  void Previous();
+  // Ends the search and takes its highlighting away.
+  void Finish();
+  // While on, the current match is marked in find-highlight yellow instead of the grey of a
+  // selection in a view without the focus (the focus is in the find bar's field).
+  void SetMarking(bool on);
+
+ private:
+  struct Native;
+  std::unique_ptr<Native> native_;
+};
 
 }  // namespace vellumar::view_ops

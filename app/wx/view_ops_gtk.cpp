@@ -92,6 +92,90 @@ T* GiveToView(void* nativeWebView, const char* key, std::unique_ptr<T> held) {
 
 }  // namespace
 
+struct PageFinder::Native {
+  WebKitWebView* view = nullptr;
+  WebKitUserStyleSheet* marking = nullptr;
+  WebKitFindController* controller = nullptr;
+  std::function<void(unsigned)> found;
+  std::function<void()> highlighted;
+  gulong countedHandler = 0, foundHandler = 0;
+};
+
+namespace {
+
+// As many matches as a page can sensibly show; the count stops there.
+constexpr guint kMostMatches = 10000;
+
+}  // namespace
+
+PageFinder::PageFinder(void* nativeWebView, std::function<void(unsigned matches)> found,
+                       std::function<void()> highlighted)
+    : native_(std::make_unique<Native>()) {
+  native_->found = std::move(found);
+  native_->highlighted = std::move(highlighted);
+  if (nativeWebView == nullptr) return;
+  native_->view = View(nativeWebView);
+  native_->controller = webkit_web_view_get_find_controller(View(nativeWebView));
+  g_object_ref(native_->controller);
+  // The count of all matches answers a new search (0 when it finds none).
+  native_->countedHandler =
+      g_signal_connect(native_->controller, "counted-matches",
+                       G_CALLBACK(+[](WebKitFindController*, guint count, gpointer data) {
+                         static_cast<Native*>(data)->found(count);
+                       }),
+                       native_.get());
+  native_->foundHandler = g_signal_connect(native_->controller, "found-text",
+                                           G_CALLBACK(+[](WebKitFindController*, guint, gpointer data) {
+                                             const auto* native = static_cast<Native*>(data);
+                                             if (native->highlighted) native->highlighted();
+                                           }),
+                                           native_.get());
+}
+
+PageFinder::~PageFinder() {
+  if (native_->marking != nullptr) webkit_user_style_sheet_unref(native_->marking);
+  if (native_->controller == nullptr) return;
+  g_signal_handler_disconnect(native_->controller, native_->countedHandler);
+  g_signal_handler_disconnect(native_->controller, native_->foundHandler);
+  g_object_unref(native_->controller);
+}
+
+void PageFinder::Search(const std::string& utf8, bool matchCase) {
+  if (native_->controller == nullptr) return;
+  guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+  if (!matchCase) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
+  webkit_find_controller_search(native_->controller, utf8.c_str(), options, kMostMatches);
+  webkit_find_controller_count_matches(native_->controller, utf8.c_str(), options, kMostMatches);
+}
+
+void PageFinder::Next() {
+  if (native_->controller != nullptr) webkit_find_controller_search_next(native_->controller);
+}
+
+void PageFinder::Previous() {
+  if (native_->controller != nullptr) webkit_find_controller_search_previous(native_->controller);
+}
+
+void PageFinder::Finish() {
+  if (native_->controller != nullptr) webkit_find_controller_search_finish(native_->controller);
+}
+
+void PageFinder::SetMarking(bool on) {
+  if (native_->view == nullptr) return;
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(native_->view);
+  if (native_->marking == nullptr) {
+    // Added over the page's own style, in every frame; the page's file stays as it is.
+    native_->marking = webkit_user_style_sheet_new(
+        "::selection { background: #ffd400 !important; color: #000000 !important; }",
+        WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  }
+  if (on) {
+    webkit_user_content_manager_add_style_sheet(content, native_->marking);
+  } else {
+    webkit_user_content_manager_remove_style_sheet(content, native_->marking);
+  }
+}
+
 void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back,
                               std::function<void()> forward) {
   if (nativeWebView == nullptr) return;

@@ -7,6 +7,7 @@ import os
 import re
 import shutil
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -540,6 +541,96 @@ class History(ReaderTestCase):
         reader.wait_shown("search.html", mark)
         self.assertPageFile(reader, "search.html", 'value="greek"')
         self.assertFalse([l for l in reader.lines if "] failed " in l], "never a page the view could not load")
+        self.assertIsNone(reader.process.poll())
+
+
+class FindInPage(ReaderTestCase):
+    def yellow_pixels(self, reader):
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + 10, top + 32, width - 40, height - 70)
+        return sum(1 for row in pixels for (r, g, b) in row if r > 240 and 190 < g < 225 and b < 80)
+
+    def bottom_is_find_bar(self, reader):
+        """The find bar is 28 pixels high where the bottom panel is 12: 20 pixels up from the window's
+        foot lies the web view's white page while the panel is there, the bar's gradient otherwise."""
+        left, top, width, height = reader.geometry()
+        (pixel,), = self.display.grab(left + 400, top + height - 4 - 20, 1, 1)
+        return pixel != (255, 255, 255)
+
+    def count_shown(self, reader):
+        """What OCR reads of the "n of m" count: small screen text wants a smooth enlargement and a
+        clean black on white."""
+        left, top, width, height = reader.geometry()
+        with tempfile.TemporaryDirectory(prefix="vellumar-ocr-") as folder:
+            shot = os.path.join(folder, "count.png")
+            self.display.run(["import", "-window", "root", "-crop", "110x20+%d+%d" % (left + 4 + 260, top + height - 4 - 24),
+                              shot], check=True)
+            subprocess.run(["convert", shot, "+repage", "-colorspace", "Gray", "-resize", "400%", "-threshold", "60%",
+                            "-bordercolor", "white", "-border", "20", shot], check=True)
+            text = subprocess.run(["tesseract", shot, "-", "--psm", "7"], capture_output=True, text=True).stdout
+        return " ".join(text.split())
+
+    def expect_count(self, reader, text, mark):
+        reader.wait_line(r"\] find-count %s$" % re.escape(text), mark)
+        poll(lambda: self.count_shown(reader) == text, 10, "the bar to show %r (shows %r)"
+             % (text, self.count_shown(reader)))
+
+    def test_find_bar_counts_highlights_wraps_and_closes(self):
+        reader = self.start_on_help_page()
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        mark = reader.mark()
+        reader.key("Tab", "Tab", "Return")
+        reader.wait_shown("4.htm", mark)
+        self.assertFalse(self.bottom_is_find_bar(reader))
+
+        reader.key("ctrl+f")
+        poll(lambda: self.bottom_is_find_bar(reader), 10, "the find bar to take the bottom panel's place")
+        self.assertEqual(self.yellow_pixels(reader), 0)
+        # Highlighted as it is typed; no capital, so case is ignored: Quartz and quartz, 7 in all.
+        mark = reader.mark()
+        reader.type("quartz")
+        self.expect_count(reader, "1 of 7", mark)
+        poll(lambda: self.yellow_pixels(reader) > 100, 10, "the first match to be marked")
+        self.display.screenshot(os.path.join(ARTEFACTS, "find-first.png"))
+        typed = [int(m.group(1)) for m in (re.match(r"^\[(\d+)\] find-typed q$", l) for l in reader.lines[mark:]) if m]
+        marked = [int(m.group(1)) for m in (re.match(r"^\[(\d+)\] find-highlight$", l) for l in reader.lines[mark:])
+                  if m]
+        print("first highlight %d ms after the first letter" % (marked[0] - typed[0]), file=sys.stderr)
+
+        # Enter and F3 step forward, Shift with either steps back, and the count wraps at the ends.
+        for keys, expected in ((["Return"], "2 of 7"), (["shift+Return"], "1 of 7"), (["F3"], "2 of 7"),
+                               (["shift+F3", "shift+F3"], "7 of 7"), (["F3"], "1 of 7")):
+            mark = reader.mark()
+            reader.key(*keys)
+            self.expect_count(reader, expected, mark)
+            self.assertGreater(self.yellow_pixels(reader), 100, "a marked match after %s" % keys)
+
+        # A capital makes the case count: only the two "Quartz".
+        mark = reader.mark()
+        reader.key("ctrl+f")
+        reader.type("Quartz")
+        self.expect_count(reader, "1 of 2", mark)
+        mark = reader.mark()
+        reader.type("y")
+        self.expect_count(reader, "No matches", mark)
+        poll(lambda: self.yellow_pixels(reader) == 0, 10, "no match marked")
+        self.display.screenshot(os.path.join(ARTEFACTS, "find-none.png"))
+
+        # Tab leaves the field for the page: End then scrolls the page, not the field's cursor.
+        mark = reader.mark()
+        reader.key("ctrl+a")
+        reader.type("towns")
+        self.expect_count(reader, "1 of 40", mark)
+        reader.key("Tab", "End")
+        poll(lambda: History.magenta_on_screen(self, reader), 10, "End to scroll the page")
+
+        # Esc closes the bar and gives the bottom panel back.
+        reader.key("Escape")
+        poll(lambda: not self.bottom_is_find_bar(reader), 10, "the bottom panel to come back")
+        self.assertEqual(self.yellow_pixels(reader), 0)
+        self.display.screenshot(os.path.join(ARTEFACTS, "find-closed.png"))
         self.assertIsNone(reader.process.poll())
 
 
