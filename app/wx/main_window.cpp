@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/shell/platform.h"
+#include "app/shell/zoom.h"
 #include "app/wx/error_box.h"
 #include "app/wx/find_bar.h"
 #include "app/wx/gradient.h"
@@ -130,6 +131,7 @@ void TForm_Main::CreateControls() {
        [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); }});
   window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
   BindHistoryMouseButtons(this);
+  view_ops::RouteControlWheel(Web->GetNativeBackend(), [this](int direction) { Zoom(direction); });
   finder_ = std::make_unique<view_ops::PageFinder>(
       Web->GetNativeBackend(), [this](unsigned matches) { MatchesFound(matches); },
       [this] {
@@ -155,8 +157,17 @@ void TForm_Main::UpdateHistoryButtons() {
 bool TForm_Main::OnKey(int key, int modifiers) {
   const bool alt = modifiers == wxMOD_ALT;
   const bool findOpen = findBar_->IsShown();
+  const bool ctrl = (modifiers & ~wxMOD_SHIFT) == wxMOD_CONTROL;
   if (modifiers == wxMOD_CONTROL && key == 'F') {
     OpenFindBar();
+  } else if (ctrl && (key == '+' || key == '=')) {
+    Zoom(+1);
+  } else if (ctrl && key == '-') {
+    Zoom(-1);
+  } else if (modifiers == wxMOD_CONTROL && key == '0') {
+    Zoom(0);
+  } else if (modifiers == wxMOD_CONTROL && key == 'P') {
+    Print();
   } else if (key == WXK_F3 && (modifiers & ~wxMOD_SHIFT) == 0) {
     if (!findOpen) OpenFindBar();
     FindNext(modifiers != wxMOD_SHIFT);
@@ -181,6 +192,18 @@ bool TForm_Main::OnKey(int key, int modifiers) {
     return false;
   }
   return true;
+}
+
+void TForm_Main::Zoom(int direction) {
+  zoom_ = direction == 0 ? kDefaultZoom : NextZoom(zoom_, direction);
+  Web->SetZoomFactor(zoom_ / 100.0);
+  if (trace_) std::fprintf(stderr, "[%lld] zoom %d\n", MonotonicMilliseconds(), zoom_);
+}
+
+void TForm_Main::Print() {
+  if (trace_) std::fprintf(stderr, "[%lld] print\n", MonotonicMilliseconds());
+  // The desktop's print dialog, for the page shown.
+  Web->Print();
 }
 
 void TForm_Main::OpenFindBar() {
@@ -341,6 +364,8 @@ void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
 void TForm_Main::WebLoaded(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
   history_->PageLoaded(url);
+  // The zoom level belongs to the reader, not to one page.
+  if (zoom_ != kDefaultZoom && Web->GetZoomFactor() != zoom_ / 100.0) Web->SetZoomFactor(zoom_ / 100.0);
   // A new page with the find bar open is searched for the same text.
   if (findBar_->IsShown() && !findBar_->Text().empty()) FindTextChanged(findBar_->Text());
   if (trace_) std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), url.c_str());

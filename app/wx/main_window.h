@@ -59,6 +59,10 @@ class TForm_Main : public wxFrame, public ShellHost {
   bool OnKey(int key, int modifiers);
   bool TextFieldHasFocus();
 
+  // Zoom: one step in `direction` (+1 larger, -1 smaller), or back to 100 % for 0.
+  void Zoom(int direction);
+  void Print();
+
   // Find in page.
   void OpenFindBar();
   void CloseFindBar();
@@ -96,6 +100,7 @@ class TForm_Main : public wxFrame, public ShellHost {
   std::unique_ptr<BrowsingHistory> history_;
   std::unique_ptr<view_ops::PageFinder> finder_;
   MatchCounter matches_;
+  int zoom_ = 100;  // per cent, for every page until the program ends
   std::unique_ptr<Reader> reader_;
 };
 

@@ -22,6 +22,10 @@ void RouteContextMenuHistory(void* nativeWebView, HistoryCommands commands);
 // view itself never sees them. Set once, for the view's life.
 void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back, std::function<void()> forward);
 
+// The mouse wheel turned with Ctrl held over the view runs `zoom` with +1 (away from the user:
+// larger) or -1, and does not scroll the page. Set once, for the view's life.
+void RouteControlWheel(void* nativeWebView, std::function<void(int direction)> zoom);
+
 // Find in page over the view's own find controller: it highlights every match, selects the current
 // one and scrolls it into view. Results come back later, from the event loop.
 class PageFinder {

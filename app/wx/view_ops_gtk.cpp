@@ -176,6 +176,29 @@ void PageFinder::SetMarking(bool on) {
   }
 }
 
+namespace {
+
+using ZoomCommand = std::function<void(int)>;
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  if ((event->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  int direction = 0;
+  if (event->direction == GDK_SCROLL_UP) direction = 1;
+  if (event->direction == GDK_SCROLL_DOWN) direction = -1;
+  if (event->direction == GDK_SCROLL_SMOOTH && event->delta_y != 0) direction = event->delta_y < 0 ? 1 : -1;
+  if (direction != 0) (*static_cast<const ZoomCommand*>(data))(direction);
+  return TRUE;
+}
+
+}  // namespace
+
+void RouteControlWheel(void* nativeWebView, std::function<void(int direction)> zoom) {
+  if (nativeWebView == nullptr) return;
+  ZoomCommand* command =
+      GiveToView(nativeWebView, "vellumar-zoom-command", std::make_unique<ZoomCommand>(std::move(zoom)));
+  g_signal_connect(View(nativeWebView), "scroll-event", G_CALLBACK(OnScroll), command);
+}
+
 void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back,
                               std::function<void()> forward) {
   if (nativeWebView == nullptr) return;

@@ -634,6 +634,77 @@ class FindInPage(ReaderTestCase):
         self.assertIsNone(reader.process.poll())
 
 
+class ZoomAndPrint(ReaderTestCase):
+    def heading_width(self, reader):
+        """The width of the page's black heading text, in screen pixels (the link below it is blue)."""
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + 10, top + 32, width - 40, 180)
+        columns = [x for row in pixels for x, (r, g, b) in enumerate(row) if r < 80 and g < 80 and b < 80]
+        return max(columns) - min(columns) if columns else 0
+
+    def zoom(self, reader, keys, level):
+        mark = reader.mark()
+        reader.key(*keys)
+        reader.wait_line(r"\] zoom %d$" % level, mark)
+        time.sleep(0.7)  # the view lays the page out again
+
+    def test_zoom_steps_hold_for_every_page_and_print_opens_the_dialog(self):
+        reader = self.start_on_help_page()
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark)
+        time.sleep(0.7)
+        normal = self.heading_width(reader)
+        self.assertGreater(normal, 50)
+
+        # Ctrl+plus five times: 110, 125, 150, 175, 200 %.
+        for level in (110, 125, 150, 175):
+            self.zoom(reader, ["ctrl+plus"], level)
+        self.zoom(reader, ["ctrl+equal"], 200)
+        doubled = self.heading_width(reader)
+        self.assertAlmostEqual(doubled / normal, 2.0, delta=0.15)
+        self.display.screenshot(os.path.join(ARTEFACTS, "zoom-200.png"))
+        # Another page keeps the level.
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark)
+        time.sleep(0.7)
+        self.assertAlmostEqual(self.heading_width(reader) / normal, 2.0, delta=0.15)
+
+        # Ctrl+0 back to 100 %; Ctrl+minus down to 50 % and no further.
+        self.zoom(reader, ["ctrl+0"], 100)
+        self.assertAlmostEqual(self.heading_width(reader) / normal, 1.0, delta=0.08)
+        for level in (90, 80, 75, 67, 50, 50):
+            self.zoom(reader, ["ctrl+minus"], level)
+        self.assertAlmostEqual(self.heading_width(reader) / normal, 0.5, delta=0.08)
+        # Ctrl with the wheel turned away from the user: one step larger; without Ctrl no zoom.
+        left, top, width, height = reader.geometry()
+        self.display.move_pointer(left + 300, top + 200)
+        mark = reader.mark()
+        self.display.xdotool("keydown", "ctrl")
+        self.display.xdotool("click", 4)
+        self.display.xdotool("keyup", "ctrl")
+        reader.wait_line(r"\] zoom 67$", mark)
+        self.display.xdotool("click", 4)
+        time.sleep(0.5)
+        self.assertFalse([l for l in reader.lines[mark:] if "] zoom 75" in l])
+
+        # Ctrl+P opens the desktop's print dialog; Esc leaves it, and the reader goes on.
+        mark = reader.mark()
+        reader.key("ctrl+p")
+        reader.wait_line(r"\] print$", mark)
+        dialog = reader.find_window("Print", timeout=30)
+        time.sleep(1.0)
+        self.display.screenshot(os.path.join(ARTEFACTS, "print-dialog.png"))
+        self.display.xdotool("windowactivate", "--sync", dialog)
+        reader.key("Escape")
+        poll(lambda: not self.display.viewable_rect(dialog), 10, "Esc to close the print dialog")
+        self.assertIsNone(reader.process.poll())
+
+
 def rgb(value):
     return value >> 16, (value >> 8) & 255, value & 255
 
