@@ -21,6 +21,7 @@
 #include "app/wx/gradient_panel.h"
 #include "app/wx/view_ops.h"
 #include "app/wx/web_browser.h"
+#include "pages/help_page.h"
 
 namespace vellumar {
 
@@ -178,6 +179,20 @@ bool TForm_Main::OnKey(int key, int modifiers) {
     window_ops::FocusWebView(Web->GetNativeBackend());
   } else if (findOpen && key == WXK_ESCAPE && modifiers == 0) {
     CloseFindBar();
+  } else if ((key == WXK_F1 && modifiers == 0) || (alt && key == WXK_HOME)) {
+    ShowHelp();
+  } else if (modifiers == wxMOD_CONTROL && key == 'I') {
+    Button_SubjectsClick();
+  } else if (modifiers == wxMOD_CONTROL && key == 'T') {
+    Button_TitlesClick();
+  } else if (modifiers == wxMOD_CONTROL && key == 'E') {
+    Button_SearchClick();
+  } else if (modifiers == wxMOD_CONTROL && key == 'R') {
+    Button_HelpClick();
+  } else if (key == WXK_F11 && modifiers == 0) {
+    Button_MaximizeClick();
+  } else if (modifiers == wxMOD_CONTROL && (key == 'W' || key == 'Q')) {
+    Button_CloseClick();
   } else if (alt && key == WXK_LEFT) {
     Button_BackClick();
   } else if (alt && key == WXK_RIGHT) {
@@ -342,6 +357,11 @@ void TForm_Main::Button_SubjectsClick() { reader_->ShowSubjects(); }
 void TForm_Main::Button_TitlesClick() { reader_->ShowTitles(); }
 void TForm_Main::Button_SearchClick() { reader_->ShowSearch(); }
 void TForm_Main::Button_HelpClick() { reader_->ShowRandomSubject(); }
+
+void TForm_Main::ShowHelp() {
+  if (trace_) std::fprintf(stderr, "[%lld] help\n", MonotonicMilliseconds());
+  ShowHelpPage(reader_->context());
+}
 
 void TForm_Main::Button_BackClick() {
   if (trace_ && history_->CanGoBack()) std::fprintf(stderr, "[%lld] back\n", MonotonicMilliseconds());

@@ -51,6 +51,7 @@ class TForm_Main : public wxFrame, public ShellHost {
   void Button_TitlesClick();
   void Button_SearchClick();
   void Button_HelpClick();
+  void ShowHelp();
   void Button_BackClick();
   void Button_ForwardClick();
   void UpdateHistoryButtons();

@@ -705,6 +705,34 @@ class ZoomAndPrint(ReaderTestCase):
         self.assertIsNone(reader.process.poll())
 
 
+class Keyboard(ReaderTestCase):
+    def test_every_command_has_a_key(self):
+        reader = self.start_on_help_page()
+        pages = re.escape(reader.page_folder)
+        for keys, shown in ((["ctrl+i"], "2670.htm"), (["ctrl+t"], "2537.htm"), (["ctrl+e"], "search.html"),
+                            (["F1"], "help.html"), (["ctrl+i"], "2670.htm"), (["alt+Home"], "help.html")):
+            mark = reader.mark()
+            reader.key(*keys)
+            reader.wait_shown(shown, mark)
+        mark = reader.mark()
+        reader.key("ctrl+r")
+        match = reader.wait_line(r"\] loaded file://%s/(\d+)\.htm$" % pages, mark)
+        self.assertTrue(1 <= int(match.group(1)) <= 2670)
+        # F11 maximizes and restores, as the maximize button does.
+        reader.key("F11")
+        poll(lambda: reader.geometry()[2:] == SCREEN, 10, "F11 to maximize the window")
+        reader.key("F11")
+        poll(lambda: reader.geometry()[2:] == (600, 400), 10, "F11 to restore the window")
+        # Ctrl+W closes the window and ends the program.
+        reader.key("ctrl+w")
+        self.assertEqual(reader.wait_exit(), 0)
+
+    def test_ctrl_q_quits(self):
+        reader = self.start_on_help_page()
+        reader.key("ctrl+q")
+        self.assertEqual(reader.wait_exit(), 0)
+
+
 def rgb(value):
     return value >> 16, (value >> 8) & 255, value & 255
 
