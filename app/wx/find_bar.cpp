@@ -17,9 +17,10 @@ constexpr int kCountX = 262;
 
 }  // namespace
 
-FindBar::FindBar(wxWindow* parent)
+FindBar::FindBar(wxWindow* parent, const PanelColours& colours)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, kHeight),
-               wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL) {
+               wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL),
+      colours_(colours) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetFont(SansSerifFont(11));
   field_ = new wxTextCtrl(this, wxID_ANY, "", wxPoint(4, 3), wxSize(kFieldWidth, 22));
@@ -69,16 +70,15 @@ void FindBar::OnSize(wxSizeEvent& event) {
 void FindBar::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxSize size = GetClientSize();
-  FillVerticalGradient(dc, wxRect(size), Rgb(kSkyPanel.face), Rgb(kSkyPanel.gradient));
-  dc.SetPen(wxPen(Rgb(kSkyPanel.light)));
-  dc.DrawLine(0, 0, size.x, 0);
-  dc.DrawLine(0, 0, 0, size.y);
-  dc.SetPen(wxPen(Rgb(kSkyPanel.dark)));
-  dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
-  dc.DrawLine(size.x - 1, 0, size.x - 1, size.y);
+  FillVerticalGradient(dc, wxRect(size), Rgb(colours_.face), Rgb(colours_.gradient));
+  FillBox(dc, 0, 0, size.x, 1, Rgb(colours_.light));
+  FillBox(dc, 0, 0, 1, size.y, Rgb(colours_.light));
+  FillBox(dc, 0, size.y - 1, size.x, 1, Rgb(colours_.dark));
+  FillBox(dc, size.x - 1, 0, 1, size.y, Rgb(colours_.dark));
   if (!count_.empty()) {
     dc.SetFont(SansSerifFont(13));
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(IsDarkPanel(colours_) ? Rgb(kNightPanelText)
+                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     dc.DrawText(count_, kCountX, (size.y - dc.GetTextExtent(count_).y) / 2);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "app/wx/colours.h"
+
 class wxTextCtrl;
 
 namespace vellumar {
@@ -16,7 +18,7 @@ class FindBar : public wxWindow {
  public:
   static constexpr int kHeight = 28;
 
-  explicit FindBar(wxWindow* parent);
+  FindBar(wxWindow* parent, const PanelColours& colours);
 
   std::function<void(const wxString& text)> onTextChanged;
   std::function<void()> onNext, onPrevious, onClose;
@@ -36,6 +38,7 @@ class FindBar : public wxWindow {
   GradientButton* next_ = nullptr;
   GradientButton* close_ = nullptr;
   wxString count_;
+  PanelColours colours_;
 };
 
 }  // namespace vellumar

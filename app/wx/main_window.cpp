@@ -72,7 +72,10 @@ TForm_Main::~TForm_Main() = default;
 
 void TForm_Main::CreateControls() {
   // Creation order is the tab order: Panel_Top, Web, Panel_Bottom; no button takes the focus.
-  Panel_Top = new GradientPanel(this, kTitle, kSkyPanel);
+  // A desktop that prefers a dark appearance gets dark panels and pages.
+  const bool dark = window_ops::DesktopPrefersDark();
+  const PanelColours& panels = dark ? kNightPanel : kSkyPanel;
+  Panel_Top = new GradientPanel(this, kTitle, panels);
   Button_Subjects =
       new GradientButton(Panel_Top, wxPoint(2, 2), kNeoGrass, "", Picture::Subjects, "Subjects Index");
   Button_Titles =
@@ -91,8 +94,9 @@ void TForm_Main::CreateControls() {
 
   Web = wxWebView::New(this, wxID_ANY);
   window_ops::AppendUserAgentToken(Web->GetNativeBackend(), "Vellumar");
-  Panel_Bottom = new GradientPanel(this, "", kSkyPanel);
-  findBar_ = new FindBar(this);
+  if (dark) view_ops::ShowPagesDark(Web->GetNativeBackend());
+  Panel_Bottom = new GradientPanel(this, "", panels);
+  findBar_ = new FindBar(this, panels);
   findBar_->Hide();
   findBar_->onTextChanged = [this](const wxString& text) { FindTextChanged(text); };
   findBar_->onNext = [this] { FindNext(true); };

@@ -26,6 +26,11 @@ void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back, s
 // larger) or -1, and does not scroll the page. Set once, for the view's life.
 void RouteControlWheel(void* nativeWebView, std::function<void(int direction)> zoom);
 
+// Shows every page dark: a style sheet that the view lays over each page (the page files stay as
+// they are) with light text, readable link colours and a light ground behind pictures, and a dark
+// ground before a page paints. Set once, before the first page.
+void ShowPagesDark(void* nativeWebView);
+
 // Find in page over the view's own find controller: it highlights every match, selects the current
 // one and scrolls it into view. Results come back later, from the event loop.
 class PageFinder {

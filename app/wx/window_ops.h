@@ -34,6 +34,10 @@ void FocusWebView(void* nativeWebView);
 // handle of the web view.
 void AppendUserAgentToken(void* nativeWebView, const char* token);
 
+// True when the desktop prefers a dark appearance: GTK's dark-theme preference (or a dark theme),
+// or the desktop portal's colour scheme.
+bool DesktopPrefersDark();
+
 // Every key pressed in `window` reaches `handler` first, before the control with the focus (the web
 // view takes keys such as Alt+Left before wx hears of them). The handler gets the wx key code
 // (WXK_*, or the character in upper case) and the wxMOD_* flags held, and returns true when it used

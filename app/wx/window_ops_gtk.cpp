@@ -114,6 +114,55 @@ void InterceptKeys(wxTopLevelWindow& window, std::function<bool(int key, int mod
       +[](gpointer data) { std::unique_ptr<KeyHandler>(static_cast<KeyHandler*>(data)); });
 }
 
+namespace {
+
+// The portal's org.freedesktop.appearance color-scheme: 1 is "prefer dark". Asked only where a
+// session bus is named, so that no bus is started for the question, and not waited on for long.
+bool PortalPrefersDark() {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) return false;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+      "org.freedesktop.portal.Settings", "Read",
+      g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, 300, nullptr, nullptr);
+  g_object_unref(bus);
+  if (reply == nullptr) return false;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  // Older portals wrap the value in one more variant.
+  while (value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+    GVariant* inner = g_variant_get_variant(value);
+    g_variant_unref(value);
+    value = inner;
+  }
+  const bool dark = value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32) &&
+                    g_variant_get_uint32(value) == 1;
+  if (value != nullptr) g_variant_unref(value);
+  g_variant_unref(reply);
+  return dark;
+}
+
+}  // namespace
+
+bool DesktopPrefersDark() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings != nullptr) {
+    gboolean preferDark = FALSE;
+    gchar* theme = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name", &theme,
+                 nullptr);
+    const bool darkTheme = theme != nullptr && g_str_has_suffix(theme, "-dark");
+    g_free(theme);
+    if (preferDark || darkTheme) return true;
+  }
+  // GTK_THEME=Name:dark picks the theme's dark variant without telling the settings.
+  const gchar* forced = g_getenv("GTK_THEME");
+  if (forced != nullptr && g_str_has_suffix(forced, ":dark")) return true;
+  return PortalPrefersDark();
+}
+
 void SetUpFramelessResizable(wxTopLevelWindow& window) {
   // An undecorated GTK window otherwise loses the maximize and minimize functions in some
   // window managers.

@@ -733,6 +733,104 @@ class Keyboard(ReaderTestCase):
         self.assertEqual(reader.wait_exit(), 0)
 
 
+def gradient_row(colours, row, rows):
+    """The colour of `row` of a vertical gradient from colours[0] to colours[1] over `rows` rows."""
+    return tuple(round(a + (b - a) * row / (rows - 1)) for a, b in zip(rgb(colours[0]), rgb(colours[1])))
+
+
+def near(pixel, expected, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))
+
+
+class DarkAppearance(ReaderTestCase):
+    NIGHT_PANEL = (0x4A5566, 0x1A2638)
+
+    def test_dark_preference_gives_dark_pages_and_panels(self):
+        # A desktop whose GTK settings prefer the dark appearance.
+        home = tempfile.mkdtemp(prefix="vellumar-dark-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.makedirs(os.path.join(home, "gtk-3.0"))
+        with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
+        reader = Reader(self.display, EXE, WRITER, env={"XDG_CONFIG_HOME": home})
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        time.sleep(1.0)
+        self.display.screenshot(os.path.join(ARTEFACTS, "dark-help-page.png"))
+        left, top, width, height = reader.geometry()
+
+        # The top panel: the night colours in the same gradient, left of the caption.
+        column = self.display.grab(left + 180, top + 4, 1, 26)
+        for row in (2, 13, 23):
+            self.assertTrue(near(column[row][0], gradient_row(self.NIGHT_PANEL, row, 26)),
+                            "top panel row %d is %r" % (row, column[row][0]))
+        # The page: a dark ground, light text and light blue links.
+        pixels = [p for row in self.display.grab(left + 10, top + 34, width - 40, height - 60) for p in row]
+        ground = max(set(pixels), key=pixels.count)
+        self.assertTrue(near(ground, (0x1D, 0x21, 0x28)), "the page's ground is %r" % (ground,))
+        self.assertGreater(sum(1 for (r, g, b) in pixels if min(r, g, b) > 190), 300, "light text")
+        self.assertGreater(sum(1 for (r, g, b) in pixels if b > 230 and 110 < r < 170 and 150 < g < 200), 30,
+                           "light blue links")
+        # The page file itself is the help page as always.
+        with open(os.path.join(reader.page_folder, "help.html"), "rb") as f:
+            text = f.read()
+        self.assertTrue(text.startswith(b"<html lang=en"))
+        self.assertNotIn(b"1d2128", text)
+        # An article, the find bar: dark as well.
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        reader.key("ctrl+f")
+        time.sleep(1.0)
+        (bar,), = self.display.grab(left + 400, top + height - 4 - 20, 1, 1)
+        self.assertTrue(near(bar, gradient_row(self.NIGHT_PANEL, 8, 28)), "the find bar's row 8 is %r" % (bar,))
+        self.display.screenshot(os.path.join(ARTEFACTS, "dark-article.png"))
+
+
+class HighDpi(unittest.TestCase):
+    def heading_width(self, display, reader, scale):
+        """The width of the help page's black heading, from the web view's area only."""
+        left, top, width, height = reader.geometry()
+        pixels = display.grab(left + 10 * scale, top + 32 * scale, width - 40 * scale, height // 3)
+        columns = [x for row in pixels for x, (r, g, b) in enumerate(row) if r < 60 and g < 60 and b < 60]
+        return max(columns) - min(columns)
+
+    def start(self, display, env):
+        reader = Reader(display, EXE, WRITER, env=env)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        time.sleep(1.0)
+        return reader
+
+    def test_scale_two_doubles_everything_and_stays_sharp(self):
+        display = Display(screen=(1600, 1000))
+        self.addCleanup(display.close)
+        normal = self.start(display, {})
+        normal_heading = self.heading_width(display, normal, 1)
+        normal.close()
+
+        reader = self.start(display, {"GDK_SCALE": "2"})
+        self.assertEqual(reader.geometry()[2:], (1200, 800))
+        display.screenshot(os.path.join(ARTEFACTS, "scale-2.png"))
+        left, top, _, _ = reader.geometry()
+        # The Subjects button, 44 device pixels high: from its frame down through its fill, every pixel
+        # is one of its own colours (frame, edges, a row of the gradient), none a blend of two: sharp.
+        x, y = 2 * (4 + 2), 2 * (4 + 2)
+        column = [row[0] for row in display.grab(left + x + 4, top + y, 1, 44)]  # left of the picture
+        own = [rgb(0x376F15), rgb(0xDBF5CB), rgb(0x5CB924)] + [gradient_row(NEO_GRASS[0], r, 22) for r in range(22)]
+        self.assertTrue(near(column[0], rgb(0x376F15)), column[:4])
+        self.assertTrue(near(column[-1], rgb(0x376F15)) or near(column[-1], rgb(0x5CB924)), column[-4:])
+        blended = [(i, p) for i, p in enumerate(column) if not any(near(p, c, 2) for c in own)]
+        self.assertFalse(blended, "pixels of no colour of the button's: %r" % blended)
+        # The top panel is 52 device pixels high: the page begins below it.
+        self.assertTrue(near(display.grab(left + 600, top + 8 + 51, 1, 1)[0][0],
+                             rgb(0x0059B3)), "the panel's dark bottom edge at device row 51")
+        # The page's text, twice as large.
+        self.assertAlmostEqual(self.heading_width(display, reader, 2) / normal_heading, 2.0, delta=0.15)
+
+
 def rgb(value):
     return value >> 16, (value >> 8) & 255, value & 255
 
