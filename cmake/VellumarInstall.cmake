@@ -77,6 +77,9 @@ install(FILES "${packaging}/vellumar.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/
 if(EXISTS "${PROJECT_SOURCE_DIR}/docs/orx.1")
   install(FILES "${PROJECT_SOURCE_DIR}/docs/orx.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
+if(TARGET vellumar)
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/vellumar.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+endif()
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${VELLUMAR_INSTALL_DOCDIR}")
 
 # cpack -G DEB in the build folder makes the Debian package.

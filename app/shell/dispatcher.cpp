@@ -24,7 +24,9 @@ void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
       if (document.formElementCount == 0) return;
       for (const auto& form : document.forms) {
         for (const auto& control : form) {
-          if (control.name == "search_keyword") RunKeywordSearch(context_, lists_, control.value);
+          if (control.name != "search_keyword") continue;
+          if (OnKeywordSearch) OnKeywordSearch(control.value);
+          RunKeywordSearch(context_, lists_, control.value);
         }
       }
       cancel = true;

@@ -67,6 +67,10 @@ class Reader {
   PageContext& context() { return context_; }
   SearchLists& lists() { return lists_; }
 
+  // Run with the typed keyword just before each keyword search that a form submission starts (the
+  // history names the results page by it).
+  std::function<void(const std::string& keyword)> OnKeywordSearch;
+
  private:
   Database database_;
   PageContext context_;

@@ -16,6 +16,13 @@ struct PanelColours {
   std::uint32_t face, gradient, light, dark;
 };
 
+// A panel whose face is dark (the night set) takes light caption text.
+inline constexpr bool IsDarkPanel(const PanelColours& colours) {
+  const std::uint32_t f = colours.face;
+  return ((f >> 16 & 0xFF) * 299 + (f >> 8 & 0xFF) * 587 + (f & 0xFF) * 114) / 1000 < 128;
+}
+inline constexpr std::uint32_t kNightPanelText = 0xE8EDF3;
+
 struct ButtonColours {
   std::uint32_t face, gradient, light, dark, border;
 };
@@ -26,6 +33,9 @@ struct ButtonScheme {
 
 // csSky: both panels.
 inline constexpr PanelColours kSkyPanel{0xFFFFFF, 0xC1E0FF, 0x4D96F0, 0x0059B3};
+// The panels on a desktop that prefers a dark appearance: the same gradient and edges, from a
+// slate grey at the top to a night blue at the bottom.
+inline constexpr PanelColours kNightPanel{0x4A5566, 0x1A2638, 0x6F89AD, 0x0B1320};
 
 // csNeoGrass: the four command buttons.
 inline constexpr ButtonScheme kNeoGrass{{0xE8F9DD, 0x8EDF5E, 0xDBF5CB, 0x5CB924, 0x376F15},

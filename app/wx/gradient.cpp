@@ -1,5 +1,6 @@
 #include "app/wx/gradient.h"
 
+#include <wx/brush.h>
 #include <wx/font.h>
 #include <wx/pen.h>
 
@@ -16,14 +17,20 @@ unsigned char Step(unsigned char from, unsigned char to, int row, int lastRow) {
 
 }  // namespace
 
+void FillBox(wxDC& dc, int x, int y, int width, int height, const wxColour& colour) {
+  if (width <= 0 || height <= 0) return;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(colour));
+  dc.DrawRectangle(x, y, width, height);
+}
+
 void FillVerticalGradient(wxDC& dc, const wxRect& area, const wxColour& top, const wxColour& bottom) {
   const int lastRow = area.height - 1;
   for (int row = 0; row < area.height; ++row) {
     const wxColour colour(Step(top.Red(), bottom.Red(), row, lastRow),
                           Step(top.Green(), bottom.Green(), row, lastRow),
                           Step(top.Blue(), bottom.Blue(), row, lastRow));
-    dc.SetPen(wxPen(colour));
-    dc.DrawLine(area.x, area.y + row, area.x + area.width, area.y + row);
+    FillBox(dc, area.x, area.y + row, area.width, 1, colour);
   }
 }
 

@@ -32,6 +32,14 @@ void GradientButton::SetState(State state) {
   Refresh(false);
 }
 
+void GradientButton::SetDimmed(bool dimmed) {
+  if (dimmed_ == dimmed) return;
+  dimmed_ = dimmed;
+  if (dimmed_ && HasCapture()) ReleaseMouse();
+  state_ = State::Normal;
+  Refresh(false);
+}
+
 void GradientButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const ButtonColours& colours = state_ == State::Pressed ? scheme_.pressed
@@ -39,16 +47,16 @@ void GradientButton::OnPaint(wxPaintEvent&) {
                                                           : scheme_.normal;
   const wxSize size = GetClientSize();
   FillVerticalGradient(dc, wxRect(size), Rgb(colours.face), Rgb(colours.gradient));
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.SetPen(wxPen(Rgb(colours.border)));
-  dc.DrawRectangle(0, 0, size.x, size.y);
+  const wxColour border = Rgb(colours.border), light = Rgb(colours.light), dark = Rgb(colours.dark);
+  FillBox(dc, 0, 0, size.x, 1, border);
+  FillBox(dc, 0, size.y - 1, size.x, 1, border);
+  FillBox(dc, 0, 0, 1, size.y, border);
+  FillBox(dc, size.x - 1, 0, 1, size.y, border);
   // Inner edge, one pixel inside the frame.
-  dc.SetPen(wxPen(Rgb(colours.light)));
-  dc.DrawLine(1, 1, size.x - 1, 1);
-  dc.DrawLine(1, 1, 1, size.y - 1);
-  dc.SetPen(wxPen(Rgb(colours.dark)));
-  dc.DrawLine(1, size.y - 2, size.x - 1, size.y - 2);
-  dc.DrawLine(size.x - 2, 1, size.x - 2, size.y - 1);
+  FillBox(dc, 1, 1, size.x - 2, 1, light);
+  FillBox(dc, 1, 1, 1, size.y - 2, light);
+  FillBox(dc, 1, size.y - 2, size.x - 2, 1, dark);
+  FillBox(dc, size.x - 2, 1, 1, size.y - 2, dark);
 
   const int shift = state_ == State::Pressed ? 1 : 0;
   const wxRect content(shift, shift, size.x, size.y);
@@ -58,14 +66,18 @@ void GradientButton::OnPaint(wxPaintEvent&) {
     const wxSize text = dc.GetTextExtent(caption_);
     dc.DrawText(caption_, content.x + (size.x - text.x) / 2, content.y + (size.y - text.y) / 2);
   }
-  DrawPicture(dc, picture_, content);
+  DrawPicture(dc, picture_, content, dimmed_);
 }
 
-void GradientButton::OnEnter(wxMouseEvent&) { SetState(HasCapture() ? State::Pressed : State::Hover); }
+void GradientButton::OnEnter(wxMouseEvent&) {
+  if (dimmed_) return;
+  SetState(HasCapture() ? State::Pressed : State::Hover);
+}
 
 void GradientButton::OnLeave(wxMouseEvent&) { SetState(State::Normal); }
 
 void GradientButton::OnLeftDown(wxMouseEvent&) {
+  if (dimmed_) return;
   if (!HasCapture()) CaptureMouse();
   SetState(State::Pressed);
 }

@@ -18,6 +18,10 @@ class GradientButton : public wxWindow {
                  const wxString& caption, Picture picture, const wxString& hint);
 
   void SetClickAction(std::function<void()> action) { action_ = std::move(action); }
+  // A dimmed button shows the normal colours with a grey picture, keeps its hint and ignores the
+  // mouse: the look of a command with nothing to do (Back at the first page).
+  void SetDimmed(bool dimmed);
+  bool IsDimmed() const { return dimmed_; }
 
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }
@@ -40,6 +44,7 @@ class GradientButton : public wxWindow {
   wxString caption_;
   Picture picture_;
   State state_ = State::Normal;
+  bool dimmed_ = false;
   std::function<void()> action_;
 };
 

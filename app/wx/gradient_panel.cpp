@@ -26,15 +26,14 @@ void GradientPanel::OnPaint(wxPaintEvent&) {
   const wxSize size = GetClientSize();
   FillVerticalGradient(dc, wxRect(size), Rgb(colours_.face), Rgb(colours_.gradient));
   // Raised edge: light top and left, dark bottom and right.
-  dc.SetPen(wxPen(Rgb(colours_.light)));
-  dc.DrawLine(0, 0, size.x, 0);
-  dc.DrawLine(0, 0, 0, size.y);
-  dc.SetPen(wxPen(Rgb(colours_.dark)));
-  dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
-  dc.DrawLine(size.x - 1, 0, size.x - 1, size.y);
+  FillBox(dc, 0, 0, size.x, 1, Rgb(colours_.light));
+  FillBox(dc, 0, 0, 1, size.y, Rgb(colours_.light));
+  FillBox(dc, 0, size.y - 1, size.x, 1, Rgb(colours_.dark));
+  FillBox(dc, size.x - 1, 0, 1, size.y, Rgb(colours_.dark));
   if (!caption_.empty()) {
     dc.SetFont(GetFont());
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(IsDarkPanel(colours_) ? Rgb(kNightPanelText)
+                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
     const wxSize text = dc.GetTextExtent(caption_);
     dc.DrawText(caption_, (size.x - text.x) / 2, (size.y - text.y) / 2);
   }

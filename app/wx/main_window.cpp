@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -14,14 +15,18 @@
 
 #include "app/shell/address.h"
 #include "app/shell/platform.h"
+#include "app/shell/zoom.h"
 #include "app/wx/error_box.h"
+#include "app/wx/find_bar.h"
 #include "app/wx/find_panel.h"
 #include "app/wx/gradient.h"
 #include "app/wx/gradient_button.h"
 #include "app/wx/gradient_panel.h"
 #include "app/wx/index_progress.h"
 #include "app/wx/page_focus.h"
+#include "app/wx/view_ops.h"
 #include "app/wx/web_browser.h"
+#include "pages/help_page.h"
 #include "pages/page_names.h"
 #include "search/search_page.h"
 
@@ -86,7 +91,10 @@ TForm_Main::~TForm_Main() {
 
 void TForm_Main::CreateControls() {
   // Creation order is the tab order: Panel_Top, Web, Panel_Bottom; no button takes the focus.
-  Panel_Top = new GradientPanel(this, kTitle, kSkyPanel);
+  // A desktop that prefers a dark appearance gets dark panels and pages.
+  const bool dark = window_ops::DesktopPrefersDark();
+  const PanelColours& panels = dark ? kNightPanel : kSkyPanel;
+  Panel_Top = new GradientPanel(this, kTitle, panels);
   Button_Subjects =
       new GradientButton(Panel_Top, wxPoint(2, 2), kNeoGrass, "", Picture::Subjects, "Subjects Index");
   Button_Titles =
@@ -95,8 +103,10 @@ void TForm_Main::CreateControls() {
       new GradientButton(Panel_Top, wxPoint(50, 2), kNeoGrass, "", Picture::Search, "Search for keywords");
   Button_Help =
       new GradientButton(Panel_Top, wxPoint(74, 2), kNeoGrass, "", Picture::Random, "Random subject");
+  Button_Back = new GradientButton(Panel_Top, wxPoint(98, 2), kNeoGrass, "", Picture::Back, "Back");
+  Button_Forward = new GradientButton(Panel_Top, wxPoint(122, 2), kNeoGrass, "", Picture::Forward, "Forward");
   Button_Find =
-      new GradientButton(Panel_Top, wxPoint(98, 2), kNeoGrass, "", Picture::Find, "Find a title (Ctrl+L)");
+      new GradientButton(Panel_Top, wxPoint(146, 2), kNeoGrass, "", Picture::Find, "Find a title (Ctrl+L)");
   Button_Minimize = new GradientButton(Panel_Top, wxPoint(526, 2), kNeoSun, "_", Picture::None, "Minimize");
   Button_Maximize =
       new GradientButton(Panel_Top, wxPoint(549, 2), kNeoSky, "O", Picture::None, "Maximize / Restore");
@@ -115,14 +125,23 @@ void TForm_Main::CreateControls() {
   remoteBlock_ = web_view_ops::BlockRemoteSubresources(native, kRulesLimit);
   if (!remoteBlock_) std::fprintf(stderr, "vellumar: remote loads could not be blocked\n");
   if (trace_ && !web_view_ops::IsEphemeral(native)) std::fprintf(stderr, "website data is not ephemeral\n");
-  Panel_Bottom = new GradientPanel(this, "", kSkyPanel);
-  Progress_Index = new IndexProgress(Panel_Bottom, kSkyPanel);
+  if (dark) view_ops::ShowPagesDark(native);
+  Panel_Bottom = new GradientPanel(this, "", panels);
+  Progress_Index = new IndexProgress(Panel_Bottom, panels);
   Progress_Index->Hide();
+  findBar_ = new FindBar(this, panels);
+  findBar_->Hide();
+  findBar_->onTextChanged = [this](const wxString& text) { FindTextChanged(text); };
+  findBar_->onNext = [this] { FindNext(true); };
+  findBar_->onPrevious = [this] { FindNext(false); };
+  findBar_->onClose = [this] { CloseFindBar(); };
 
   Button_Subjects->SetClickAction([this] { Button_SubjectsClick(); });
   Button_Titles->SetClickAction([this] { Button_TitlesClick(); });
   Button_Search->SetClickAction([this] { Button_SearchClick(); });
   Button_Help->SetClickAction([this] { Button_HelpClick(); });
+  Button_Back->SetClickAction([this] { Button_BackClick(); });
+  Button_Forward->SetClickAction([this] { Button_ForwardClick(); });
   Button_Find->SetClickAction([this] { Button_FindClick(); });
   Button_Minimize->SetClickAction([this] { Button_MinimizeClick(); });
   Button_Maximize->SetClickAction([this] { Button_MaximizeClick(); });
@@ -140,8 +159,28 @@ void TForm_Main::CreateControls() {
 
   browser_ = std::make_unique<WebBrowser>(
       *Web, [this](const std::string& script) { return RunReaderScript(script); });
-  reader_ = std::make_unique<Reader>(*browser_, *this);
+  // The reader asks for its pages through the history, which records them.
+  history_ = std::make_unique<BrowsingHistory>(*browser_, *browser_);
+  reader_ = std::make_unique<Reader>(*history_, *this);
   reader_->database().SetProgressHook([this] { KeepResponsive(); });
+  history_->Attach(*reader_);
+  history_->onChange = [this] { UpdateHistoryButtons(); };
+  UpdateHistoryButtons();
+  view_ops::RouteContextMenuHistory(
+      Web->GetNativeBackend(),
+      {[this] { return history_->CanGoBack(); }, [this] { return history_->CanGoForward(); },
+       [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); }});
+  window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
+  BindHistoryMouseButtons(this);
+  view_ops::RouteControlWheel(Web->GetNativeBackend(), [this](int direction) { Zoom(direction); });
+  finder_ = std::make_unique<view_ops::PageFinder>(
+      Web->GetNativeBackend(), [this](unsigned matches) { MatchesFound(matches); },
+      [this] {
+        if (trace_) std::fprintf(stderr, "[%lld] find-highlight\n", MonotonicMilliseconds());
+      });
+  // The page's own widget takes every mouse button before wx hears of it.
+  view_ops::RouteMouseHistoryButtons(
+      Web->GetNativeBackend(), [this] { Button_BackClick(); }, [this] { Button_ForwardClick(); });
 
   // Created last, so that it lies over the page.
   findBox_ =
@@ -151,15 +190,163 @@ void TForm_Main::CreateControls() {
   Bind(wxEVT_CHAR_HOOK, &TForm_Main::OnCharHook, this);
 }
 
+void TForm_Main::BindHistoryMouseButtons(wxWindow* window) {
+  // Mouse events do not travel up to the parent: every control of the window hears the side buttons.
+  window->Bind(wxEVT_AUX1_DOWN, [this](wxMouseEvent&) { Button_BackClick(); });
+  window->Bind(wxEVT_AUX2_DOWN, [this](wxMouseEvent&) { Button_ForwardClick(); });
+  for (wxWindow* child : window->GetChildren()) BindHistoryMouseButtons(child);
+}
+
+void TForm_Main::UpdateHistoryButtons() {
+  Button_Back->SetDimmed(!history_->CanGoBack());
+  Button_Forward->SetDimmed(!history_->CanGoForward());
+}
+
+bool TForm_Main::OnKey(int key, int modifiers) {
+  const bool alt = modifiers == wxMOD_ALT;
+  const bool findOpen = findBar_->IsShown();
+  const bool ctrl = (modifiers & ~wxMOD_SHIFT) == wxMOD_CONTROL;
+  if (modifiers == wxMOD_CONTROL && key == 'F') {
+    OpenFindBar();
+  } else if (ctrl && (key == '+' || key == '=')) {
+    Zoom(+1);
+  } else if (ctrl && key == '-') {
+    Zoom(-1);
+  } else if (modifiers == wxMOD_CONTROL && key == '0') {
+    Zoom(0);
+  } else if (modifiers == wxMOD_CONTROL && key == 'P') {
+    Print();
+  } else if (key == WXK_F3 && (modifiers & ~wxMOD_SHIFT) == 0) {
+    if (!findOpen) OpenFindBar();
+    FindNext(modifiers != wxMOD_SHIFT);
+  } else if (findOpen && key == WXK_RETURN && (modifiers & ~wxMOD_SHIFT) == 0 && findBar_->FieldHasFocus()) {
+    FindNext(modifiers != wxMOD_SHIFT);
+  } else if (findOpen && key == WXK_TAB && (modifiers & ~wxMOD_SHIFT) == 0 && findBar_->FieldHasFocus()) {
+    // From the find field, Tab goes on to the page (the bar's buttons take no focus).
+    window_ops::FocusWebView(Web->GetNativeBackend());
+  } else if (findOpen && key == WXK_ESCAPE && modifiers == 0) {
+    CloseFindBar();
+  } else if ((key == WXK_F1 && modifiers == 0) || (alt && key == WXK_HOME)) {
+    ShowHelp();
+  } else if (modifiers == wxMOD_CONTROL && key == 'I') {
+    Button_SubjectsClick();
+  } else if (modifiers == wxMOD_CONTROL && key == 'T') {
+    Button_TitlesClick();
+  } else if (modifiers == wxMOD_CONTROL && key == 'E') {
+    Button_SearchClick();
+  } else if (modifiers == wxMOD_CONTROL && key == 'R') {
+    Button_HelpClick();
+  } else if (key == WXK_F11 && modifiers == 0) {
+    Button_MaximizeClick();
+  } else if (modifiers == wxMOD_CONTROL && (key == 'W' || key == 'Q')) {
+    Button_CloseClick();
+  } else if (alt && key == WXK_LEFT) {
+    Button_BackClick();
+  } else if (alt && key == WXK_RIGHT) {
+    Button_ForwardClick();
+  } else if (key == WXK_BACK && (modifiers & ~wxMOD_SHIFT) == 0 && !TextFieldHasFocus()) {
+    if (modifiers == wxMOD_SHIFT) {
+      Button_ForwardClick();
+    } else {
+      Button_BackClick();
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void TForm_Main::Zoom(int direction) {
+  zoom_ = direction == 0 ? kDefaultZoom : NextZoom(zoom_, direction);
+  Web->SetZoomFactor(zoom_ / 100.0);
+  if (trace_) std::fprintf(stderr, "[%lld] zoom %d\n", MonotonicMilliseconds(), zoom_);
+}
+
+void TForm_Main::Print() {
+  if (trace_) std::fprintf(stderr, "[%lld] print\n", MonotonicMilliseconds());
+  // The desktop's print dialog, for the page shown.
+  Web->Print();
+}
+
+void TForm_Main::OpenFindBar() {
+  if (!findBar_->IsShown()) {
+    Panel_Bottom->Hide();
+    findBar_->Show();
+    finder_->SetMarking(true);
+    LayOut();
+  }
+  findBar_->FocusField();
+}
+
+void TForm_Main::CloseFindBar() {
+  if (!findBar_->IsShown()) return;
+  finder_->Finish();
+  finder_->SetMarking(false);
+  findBar_->Hide();
+  Panel_Bottom->Show();
+  LayOut();
+  Web->SetFocus();
+}
+
+void TForm_Main::FindTextChanged(const wxString& text) {
+  if (text.empty()) {
+    finder_->Finish();
+    matches_.Clear();
+    ShowMatchCount();
+    return;
+  }
+  const wxScopedCharBuffer utf8 = text.utf8_str();
+  const std::string bytes(utf8.data(), utf8.length());
+  if (trace_) std::fprintf(stderr, "[%lld] find-typed %s\n", MonotonicMilliseconds(), bytes.c_str());
+  finder_->Search(bytes, FindMatchesCase(bytes));
+}
+
+void TForm_Main::FindNext(bool forward) {
+  if (findBar_->Text().empty()) return;
+  if (forward) {
+    finder_->Next();
+    matches_.Next();
+  } else {
+    finder_->Previous();
+    matches_.Previous();
+  }
+  ShowMatchCount();
+}
+
+void TForm_Main::MatchesFound(unsigned matches) {
+  matches_.Found(static_cast<int>(matches));
+  ShowMatchCount();
+}
+
+void TForm_Main::ShowMatchCount() {
+  const std::string text = matches_.Text();
+  findBar_->SetCountText(text);
+  if (trace_) std::fprintf(stderr, "[%lld] find-count %s\n", MonotonicMilliseconds(), text.c_str());
+}
+
+bool TForm_Main::TextFieldHasFocus() {
+  const wxWindow* focus = FindFocus();
+  if (focus != nullptr && focus != Web && wxDynamicCast(focus, wxTextCtrl) != nullptr) return true;
+  // A page that cannot be asked gets the key: typing must never be lost to a page change.
+  try {
+    return browser_->EditableHasFocus();
+  } catch (...) {
+    return true;
+  }
+}
+
 void TForm_Main::LayOut() {
   const wxSize size = GetClientSize();
   const int width = std::max(0, size.x - 2 * kFrame);
   const int height = std::max(0, size.y - 2 * kFrame);
   Panel_Top->SetSize(kFrame, kFrame, width, kTopHeight);
+  // The find bar, while it is open, takes the bottom panel's place.
+  const int bottom = findBar_->IsShown() ? FindBar::kHeight : kBottomHeight;
   Panel_Bottom->SetSize(kFrame, kFrame + height - kBottomHeight, width, kBottomHeight);
   // Inside the panel's one-pixel edge.
   Progress_Index->SetSize(1, 1, std::max(0, width - 2), kBottomHeight - 2);
-  Web->SetSize(kFrame, kFrame + kTopHeight, width, std::max(0, height - kTopHeight - kBottomHeight));
+  findBar_->SetSize(kFrame, kFrame + height - FindBar::kHeight, width, FindBar::kHeight);
+  Web->SetSize(kFrame, kFrame + kTopHeight, width, std::max(0, height - kTopHeight - bottom));
   Button_Minimize->Move(width - kMinimizeFromRight, 2);
   Button_Maximize->Move(width - kMaximizeFromRight, 2);
   Button_Close->Move(width - kCloseFromRight, 2);
@@ -364,6 +551,21 @@ void TForm_Main::OnCharHook(wxKeyEvent& event) {
   event.Skip();
 }
 
+void TForm_Main::ShowHelp() {
+  if (trace_) std::fprintf(stderr, "[%lld] help\n", MonotonicMilliseconds());
+  RunCommand([this] { ShowHelpPage(reader_->context()); });
+}
+
+void TForm_Main::Button_BackClick() {
+  if (trace_ && history_->CanGoBack()) std::fprintf(stderr, "[%lld] back\n", MonotonicMilliseconds());
+  RunCommand([this] { history_->GoBack(); });
+}
+
+void TForm_Main::Button_ForwardClick() {
+  if (trace_ && history_->CanGoForward()) std::fprintf(stderr, "[%lld] forward\n", MonotonicMilliseconds());
+  RunCommand([this] { history_->GoForward(); });
+}
+
 void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
   if (trace_) std::fprintf(stderr, "[%lld] navigating %s\n", MonotonicMilliseconds(), url.c_str());
@@ -373,12 +575,17 @@ void TForm_Main::WebBeforeNavigate2(wxWebViewEvent& event) {
     return;
   }
   bool cancel = false;
-  RunReaderCall([&] { reader_->WebBeforeNavigate2(url, cancel); });
+  RunReaderCall([&] { history_->BeforeNavigate(url, cancel); });
   if (cancel) event.Veto();
 }
 
 void TForm_Main::WebLoaded(wxWebViewEvent& event) {
   const std::string url = ToBytes(event.GetURL());
+  history_->PageLoaded(url);
+  // The zoom level belongs to the reader, not to one page.
+  if (zoom_ != kDefaultZoom && Web->GetZoomFactor() != zoom_ / 100.0) Web->SetZoomFactor(zoom_ / 100.0);
+  // A new page with the find bar open is searched for the same text.
+  if (findBar_->IsShown() && !findBar_->Text().empty()) FindTextChanged(findBar_->Text());
   // After Search for keywords, typing goes straight into the form's field.
   if (focusKeywordFieldOnLoad_ && LocalPathFromUrl(url).ends_with("/" + std::string(kSearchPageName))) {
     focusKeywordFieldOnLoad_ = false;

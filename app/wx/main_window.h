@@ -10,6 +10,8 @@
 #include <string>
 
 #include "app/shell/find_box.h"
+#include "app/shell/find_in_page.h"
+#include "app/shell/history.h"
 #include "app/shell/reader.h"
 #include "app/wx/web_view_ops.h"
 #include "app/wx/window_ops.h"
@@ -20,6 +22,11 @@ class wxWebViewEvent;
 namespace vellumar {
 
 class FindPanel;
+namespace view_ops {
+class PageFinder;
+}
+
+class FindBar;
 class GradientButton;
 class GradientPanel;
 class IndexProgress;
@@ -55,6 +62,26 @@ class TForm_Main : public wxFrame, public ShellHost {
   void FindBoxClosed(bool focusPage);
   void RunFullTextSearch(const std::string& text);
   void OnCharHook(wxKeyEvent& event);
+  void ShowHelp();
+  void Button_BackClick();
+  void Button_ForwardClick();
+  void UpdateHistoryButtons();
+  void BindHistoryMouseButtons(wxWindow* window);
+  // A key pressed anywhere in the window; true when it was a command's.
+  bool OnKey(int key, int modifiers);
+  bool TextFieldHasFocus();
+
+  // Zoom: one step in `direction` (+1 larger, -1 smaller), or back to 100 % for 0.
+  void Zoom(int direction);
+  void Print();
+
+  // Find in page.
+  void OpenFindBar();
+  void CloseFindBar();
+  void FindTextChanged(const wxString& text);
+  void FindNext(bool forward);
+  void MatchesFound(unsigned matches);
+  void ShowMatchCount();
   void WebBeforeNavigate2(wxWebViewEvent& event);
   void WebLoaded(wxWebViewEvent& event);
   void WebLoadFailed(wxWebViewEvent& event);
@@ -86,11 +113,14 @@ class TForm_Main : public wxFrame, public ShellHost {
   GradientButton* Button_Search = nullptr;
   GradientButton* Button_Help = nullptr;
   GradientButton* Button_Find = nullptr;
+  GradientButton* Button_Back = nullptr;
+  GradientButton* Button_Forward = nullptr;
   GradientButton* Button_Minimize = nullptr;
   GradientButton* Button_Maximize = nullptr;
   GradientButton* Button_Close = nullptr;
   wxWebView* Web = nullptr;
   FindPanel* findPanel_ = nullptr;
+  FindBar* findBar_ = nullptr;
 
   bool IsMaximized = false;
   bool trace_ = false;
@@ -104,6 +134,10 @@ class TForm_Main : public wxFrame, public ShellHost {
   bool closeRequested_ = false;
   std::unique_ptr<web_view_ops::RemoteLoadBlock> remoteBlock_;
   std::unique_ptr<WebBrowser> browser_;
+  std::unique_ptr<BrowsingHistory> history_;
+  std::unique_ptr<view_ops::PageFinder> finder_;
+  MatchCounter matches_;
+  int zoom_ = 100;  // per cent, for every page until the program ends
   std::unique_ptr<Reader> reader_;
   std::unique_ptr<FindBox> findBox_;
 };

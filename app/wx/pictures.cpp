@@ -3,6 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/graphics.h>
 
+#include <cmath>
 #include <memory>
 
 #include "app/wx/find_picture.h"
@@ -66,9 +67,34 @@ void DrawDie(wxGraphicsContext& gc) {
   for (const auto& pip : pips) gc.DrawEllipse(pip[0] - 1.75, pip[1] - 1.75, 3.5, 3.5);
 }
 
+// An arrow along the middle row, its head at the left, turned by `quarterTurns` clockwise.
+void DrawArrow(wxGraphicsContext& gc, int quarterTurns, bool dimmed) {
+  gc.Translate(8, 8);
+  gc.Rotate(quarterTurns * M_PI / 2);
+  gc.Translate(-8, -8);
+  wxGraphicsPath arrow = gc.CreatePath();
+  arrow.MoveToPoint(1.0, 8.0);
+  arrow.AddLineToPoint(7.5, 1.5);
+  arrow.AddLineToPoint(7.5, 5.5);
+  arrow.AddLineToPoint(14.5, 5.5);
+  arrow.AddLineToPoint(14.5, 10.5);
+  arrow.AddLineToPoint(7.5, 10.5);
+  arrow.AddLineToPoint(7.5, 14.5);
+  arrow.CloseSubpath();
+  if (dimmed) {
+    gc.SetPen(wxPen(wxColour(128, 128, 128)));
+    gc.SetBrush(wxBrush(wxColour(196, 196, 196)));
+  } else {
+    gc.SetPen(wxPen(wxColour(0, 30, 140)));
+    gc.SetBrush(gc.CreateLinearGradientBrush(0, 2, 0, 14, wxColour(90, 150, 255), wxColour(30, 70, 210)));
+  }
+  gc.FillPath(arrow);
+  gc.StrokePath(arrow);
+}
+
 }  // namespace
 
-void DrawPicture(wxDC& dc, Picture picture, const wxRect& area) {
+void DrawPicture(wxDC& dc, Picture picture, const wxRect& area, bool dimmed) {
   if (picture == Picture::None) return;
   auto* windowDc = wxDynamicCast(&dc, wxWindowDC);
   if (windowDc == nullptr) return;
@@ -92,6 +118,18 @@ void DrawPicture(wxDC& dc, Picture picture, const wxRect& area) {
       break;
     case Picture::Find:
       DrawFindPicture(*gc);
+      break;
+    case Picture::Back:
+      DrawArrow(*gc, 0, dimmed);
+      break;
+    case Picture::Up:
+      DrawArrow(*gc, 1, dimmed);
+      break;
+    case Picture::Forward:
+      DrawArrow(*gc, 2, dimmed);
+      break;
+    case Picture::Down:
+      DrawArrow(*gc, 3, dimmed);
       break;
     case Picture::None:
       break;

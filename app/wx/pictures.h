@@ -11,9 +11,14 @@ enum class Picture {
   Search,    // a magnifying glass, 16 x 16
   Random,    // a blue die, 24 x 24
   Find,      // a text field with a caret and a small magnifier, 16 x 16 (find_picture.cpp)
+  Back,      // a blue arrow pointing left, 16 x 16
+  Forward,   // a blue arrow pointing right, 16 x 16
+  Up,        // a blue arrow pointing up, 16 x 16 (previous match)
+  Down,      // a blue arrow pointing down, 16 x 16 (next match)
 };
 
-// Draws `picture` centred on `area`; what falls outside `area` is clipped.
-void DrawPicture(wxDC& dc, Picture picture, const wxRect& area);
+// Draws `picture` centred on `area`; what falls outside `area` is clipped. A dimmed picture is drawn
+// in greys, the look of a command that cannot run now.
+void DrawPicture(wxDC& dc, Picture picture, const wxRect& area, bool dimmed = false);
 
 }  // namespace vellumar

@@ -6,13 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "app/shell/history.h"
 #include "pages/browser.h"
 
 class wxWebView;
 
 namespace vellumar {
 
-class WebBrowser : public BrowserControl {
+class WebBrowser : public BrowserControl, public PageScroll {
  public:
   // Runs a script in the shown document, out of reach of the page's own scripts, and returns its
   // result as text; nullopt when it failed or took too long.
@@ -25,7 +26,17 @@ class WebBrowser : public BrowserControl {
   // Runs the form-reading script; throws std::runtime_error when it fails or takes too long.
   DocumentForms ReadForms() override;
 
+  // PageScroll, through scripts in the shown document; both throw std::runtime_error when the
+  // script cannot run.
+  double ScrollPosition() override;
+  void ScrollTo(double y) override;
+
+  // True when the shown document's focus is in a field that takes typing (so Backspace is its).
+  bool EditableHasFocus();
+
  private:
+  std::string RunScriptText(const char* script);
+
   wxWebView& view_;
   ScriptRunner runScript_;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // What the main window asks of the window manager. One implementation per platform
 // (window_ops_gtk.cpp); the window code itself never calls the platform.
+#include <functional>
+
 class wxTopLevelWindow;
 
 namespace vellumar {
@@ -35,6 +37,16 @@ void ProcessPendingEvents();
 // Appends `token` to the web view's user-agent text; `nativeWebView` is the toolkit's native
 // handle of the web view.
 void AppendUserAgentToken(void* nativeWebView, const char* token);
+
+// True when the desktop prefers a dark appearance: GTK's dark-theme preference (or a dark theme),
+// or the desktop portal's colour scheme.
+bool DesktopPrefersDark();
+
+// Every key pressed in `window` reaches `handler` first, before the control with the focus (the web
+// view takes keys such as Alt+Left before wx hears of them). The handler gets the wx key code
+// (WXK_*, or the character in upper case) and the wxMOD_* flags held, and returns true when it used
+// the key, which then goes no further. Set once, for the window's life.
+void InterceptKeys(wxTopLevelWindow& window, std::function<bool(int key, int modifiers)> handler);
 
 }  // namespace window_ops
 }  // namespace vellumar

@@ -2,7 +2,8 @@
 
 Usage: run_bench.py <vellumar> <fixture writer> <bench_bare_webview> [runs]
 Prints medians (ms) and ratios: start-up to the help page loaded, a link click to the article
-loaded, and the reader's resident memory after ten articles.
+loaded, Back to that article (against the reader's own link click), and the reader's resident
+memory after ten articles.
 """
 import os
 import re
@@ -65,7 +66,7 @@ def main():
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
     display = Display()
     work = tempfile.mkdtemp(prefix="vellumar-bench-")
-    startup_reader, startup_bare, link_reader, link_bare, memory = [], [], [], [], None
+    startup_reader, startup_bare, link_reader, link_bare, back_reader, memory = [], [], [], [], [], None
     try:
         for run in range(runs):
             reader = Reader(display, exe, writer)
@@ -82,6 +83,16 @@ def main():
                 end = reader.wait_shown("3.htm", mark)
                 begin = int(reader.wait_line(r"^\[(\d+)\] navigating .*/3\.htm$", mark).group(1))
                 link_reader.append(end - begin)
+                # Back to the same article from another page: Alt+Left to the article loaded.
+                mark = reader.mark()
+                reader.click_button(1)
+                reader.wait_shown("2537.htm", mark)
+                time.sleep(0.3)
+                mark = reader.mark()
+                reader.key("alt+Left")
+                end = reader.wait_shown("3.htm", mark)
+                begin = int(reader.wait_line(r"^\[(\d+)\] back$", mark).group(1))
+                back_reader.append(end - begin)
                 # Copies of the reader's own pages for the bare program.
                 for name in ("help.html", "orrindex.css", "3.htm"):
                     shutil.copy2(os.path.join(reader.page_folder, name), os.path.join(work, name))
@@ -101,12 +112,14 @@ def main():
         display.close()
         shutil.rmtree(work, ignore_errors=True)
 
-    def report(name, mine, yardstick):
+    def report(name, mine, yardstick, against="bare"):
         a, b = statistics.median(mine), statistics.median(yardstick)
-        print("%-32s reader %7.1f ms   bare %7.1f ms   ratio %.2f" % (name, a, b, a / b if b else float("nan")))
+        print("%-32s reader %7.1f ms   %s %7.1f ms   ratio %.2f" % (name, a, against, b, a / b if b else float("nan")))
     print("runs: %d (medians)" % runs)
     report("start-up to help page loaded", startup_reader, startup_bare)
     report("link click to article loaded", link_reader, link_bare)
+    # Back replays the article through the same road as the link; the link click is its yardstick.
+    report("Back to that article loaded", back_reader, link_reader, against="link")
     print("resident memory after ten articles: reader process %d KiB, with WebKit processes %d KiB" % memory)
 
 

@@ -18,7 +18,7 @@ from harness import Display, Reader, SCREEN, poll
 EXE = WRITER = ARTEFACTS = None
 
 MINIMIZE, MAXIMIZE, CLOSE = 66, 43, 20  # window buttons: left edge from the panel's right edge
-SUBJECTS, TITLES, SEARCH, RANDOM = 0, 1, 2, 3
+SUBJECTS, TITLES, SEARCH, RANDOM, BACK, FORWARD = 0, 1, 2, 3, 4, 5
 
 # The buttons' colour sets as (face, gradient): normal, hover and pressed.
 NEO_GRASS = ((0xE8F9DD, 0x8EDF5E), (0xD2F2BF, 0x77D83D), (0x83DC4E, 0xA6E680))
@@ -27,6 +27,9 @@ NEO_SKY = ((0xDDEEFF, 0x6CB6FF), (0xD7EBFF, 0x46A3FF), (0x66B3FF, 0x9DCEFF))
 NEO_ROSE = ((0xFFE8E8, 0xFF9595), (0xFFDFDF, 0xFF7777), (0xFFA6A6, 0xFFB9B9))
 STATE_NAMES = ("normal", "hover", "pressed")
 
+
+# The see-through margin of a tooltip's window around the box that holds the hint.
+TIP_MARGIN = 8
 
 # Width of the box's left strip that holds the error icon.
 ICON_STRIP = 70
@@ -285,6 +288,8 @@ class Hints(ReaderTestCase):
                  (reader.button_origin(TITLES), "Title Index"),
                  (reader.button_origin(SEARCH), "Search for keywords"),
                  (reader.button_origin(RANDOM), "Random subject"),
+                 (reader.button_origin(BACK), "Back"),
+                 (reader.button_origin(FORWARD), "Forward"),
                  (reader.button_origin(from_right=MINIMIZE), "Minimize"),
                  (reader.button_origin(from_right=MAXIMIZE), "Maximize / Restore"),
                  (reader.button_origin(from_right=CLOSE), "Close Vellumar")]
@@ -295,8 +300,10 @@ class Hints(ReaderTestCase):
             tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 10, "a hint for %r" % hint)
             _, tip_x, tip_y, tip_width, tip_height = tip[0]
             time.sleep(0.3)  # let it paint
-            # The tooltip's edge can read as a stray bar at either end.
-            text = self.display.read_text(tip_x, tip_y, tip_width, tip_height, light_on_dark=True,
+            # The tooltip's window has a see-through margin around its dark box, which confuses OCR on
+            # a short word; its edge can still read as a stray bar at either end.
+            text = self.display.read_text(tip_x + TIP_MARGIN, tip_y + TIP_MARGIN, tip_width - 2 * TIP_MARGIN,
+                                          tip_height - 2 * TIP_MARGIN, light_on_dark=True,
                                           one_line=True).strip("|[]! ")
             if text != hint:
                 self.display.screenshot(os.path.join(ARTEFACTS, "hint-%s.png" % hint.split()[0].lower()))
@@ -465,6 +472,420 @@ class FullTextSearch(ReaderTestCase):
         self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "fulltext.htm")),
                          "the light clean-up removes the results page like any other")
         self.display.screenshot(os.path.join(ARTEFACTS, "fulltext-result-opened.png"))
+
+
+class History(ReaderTestCase):
+    def arrow_pixels(self, reader, index):
+        """How many pixels of the button's picture are the live arrow's blue (a dimmed one is grey)."""
+        left, top, _, _ = reader.geometry()
+        x, y = reader.button_origin(index)
+        pixels = self.display.grab(left + x + 3, top + y + 3, 16, 16)
+        return sum(1 for row in pixels for (r, g, b) in row if b > 150 and b > r + 60 and b > g + 40)
+
+    def assertButtons(self, reader, back, forward):
+        for index, live, name in ((BACK, back, "Back"), (FORWARD, forward, "Forward")):
+            def shows():
+                return (self.arrow_pixels(reader, index) > 30) == live
+            poll(shows, 5, "the %s button to look %s" % (name, "live" if live else "dimmed"))
+
+    def magenta_on_screen(self, reader):
+        """The long article's end block shows only when the page is scrolled to its end."""
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + 10, top + 40, width - 40, height - 70)
+        return sum(1 for row in pixels for (r, g, b) in row if r > 240 and g < 20 and b > 240) > 1000
+
+    def test_back_and_forward_by_buttons_keys_mouse_and_menu(self):
+        reader = self.start_on_help_page()
+        self.assertButtons(reader, back=False, forward=False)
+        self.display.screenshot(os.path.join(ARTEFACTS, "history-start.png"))
+        # Dimmed buttons do nothing.
+        mark = reader.mark()
+        reader.click_button(BACK)
+        reader.click_button(FORWARD)
+        time.sleep(0.5)
+        self.assertFalse([l for l in reader.lines[mark:] if "navigating" in l or l.endswith(("back", "forward"))])
+
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        self.assertButtons(reader, back=True, forward=False)
+        # The subject index's second link leads to the long article; End scrolls to its foot.
+        mark = reader.mark()
+        reader.key("Tab", "Tab", "Return")
+        reader.wait_shown("4.htm", mark)
+        with open(os.path.join(reader.page_folder, "4.htm"), "rb") as f:
+            first_shown = f.read()
+        self.assertFalse(self.magenta_on_screen(reader))
+        reader.key("End")
+        poll(lambda: self.magenta_on_screen(reader), 10, "the page to scroll to its end")
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark)
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "4.htm")))
+
+        # Alt+Left: the article is made again through the normal road, scrolled where it was left.
+        mark = reader.mark()
+        reader.key("alt+Left")
+        reader.wait_line(r"\] back$", mark)
+        reader.wait_shown("4.htm", mark)
+        self.assertPageFile(reader, "4.htm")
+        with open(os.path.join(reader.page_folder, "4.htm"), "rb") as f:
+            self.assertEqual(f.read(), first_shown)
+        poll(lambda: self.magenta_on_screen(reader), 10, "the article to come back scrolled to its end")
+        self.assertButtons(reader, back=True, forward=True)
+        self.display.screenshot(os.path.join(ARTEFACTS, "history-back-scrolled.png"))
+
+        # Backspace, with no text field focused, goes back too.
+        mark = reader.mark()
+        reader.key("BackSpace")
+        reader.wait_shown("2670.htm", mark)
+        # The mouse's forward button over the page, its back button over the top panel.
+        left, top, width, height = reader.geometry()
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 200)
+        self.display.xdotool("click", 9)
+        reader.wait_shown("4.htm", mark)
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 12)
+        self.display.xdotool("click", 8)
+        reader.wait_shown("2670.htm", mark)
+        # The Forward button, then Alt+Right: the end of the line, where Forward is dimmed.
+        mark = reader.mark()
+        reader.click_button(FORWARD)
+        reader.wait_shown("4.htm", mark)
+        mark = reader.mark()
+        reader.key("alt+Right")
+        reader.wait_shown("2537.htm", mark)
+        self.assertButtons(reader, back=True, forward=False)
+
+        # The view's own context menu: its Back goes through the same history.
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 250)
+        self.display.xdotool("click", 3)
+        menu = poll(lambda: self.display.viewable_windows("POPUP_MENU"), 10, "the context menu")
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(ARTEFACTS, "history-context-menu.png"))
+        _, mx, my, mw, mh = menu[0]
+        self.assertIn("Back", self.display.read_text(mx, my, mw, mh))
+        reader.key("Down", "Return")
+        reader.wait_line(r"\] back$", mark)
+        reader.wait_shown("4.htm", mark)
+
+        # A new page after going back drops the forward part.
+        mark = reader.mark()
+        reader.click_button(SEARCH)
+        reader.wait_shown("search.html", mark)
+        self.assertButtons(reader, back=True, forward=False)
+        # Backspace in the form's field edits the field and leaves the page where it is.
+        reader.key("Tab")
+        reader.type("greekx")
+        mark = reader.mark()
+        reader.key("BackSpace")
+        time.sleep(1.0)
+        self.assertFalse([l for l in reader.lines[mark:] if "navigating" in l or l.endswith("back")])
+        reader.key("Return")
+        reader.wait_line(r"navigating .*command_find", mark)
+        reader.wait_shown("search.html", mark)
+        self.assertPageFile(reader, "search.html", "3.htm")
+        # Back to the blank form, forward to the results: the search runs again.
+        mark = reader.mark()
+        reader.key("alt+Left")
+        reader.wait_shown("search.html", mark)
+        with open(os.path.join(reader.page_folder, "search.html"), "rb") as f:
+            self.assertNotIn(b"3.htm", f.read())
+        mark = reader.mark()
+        reader.key("alt+Right")
+        reader.wait_shown("search.html", mark)
+        self.assertPageFile(reader, "search.html", 'value="greek"')
+        self.assertFalse([l for l in reader.lines if "] failed " in l], "never a page the view could not load")
+        self.assertIsNone(reader.process.poll())
+
+
+class FindInPage(ReaderTestCase):
+    def yellow_pixels(self, reader):
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + 10, top + 32, width - 40, height - 70)
+        return sum(1 for row in pixels for (r, g, b) in row if r > 240 and 190 < g < 225 and b < 80)
+
+    def bottom_is_find_bar(self, reader):
+        """The find bar is 28 pixels high where the bottom panel is 12: 20 pixels up from the window's
+        foot lies the web view's white page while the panel is there, the bar's gradient otherwise."""
+        left, top, width, height = reader.geometry()
+        (pixel,), = self.display.grab(left + 400, top + height - 4 - 20, 1, 1)
+        return pixel != (255, 255, 255)
+
+    def count_shown(self, reader):
+        """What OCR reads of the "n of m" count: small screen text wants a smooth enlargement and a
+        clean black on white."""
+        left, top, width, height = reader.geometry()
+        with tempfile.TemporaryDirectory(prefix="vellumar-ocr-") as folder:
+            shot = os.path.join(folder, "count.png")
+            self.display.run(["import", "-window", "root", "-crop", "110x20+%d+%d" % (left + 4 + 260, top + height - 4 - 24),
+                              shot], check=True)
+            subprocess.run(["convert", shot, "+repage", "-colorspace", "Gray", "-resize", "400%", "-threshold", "60%",
+                            "-bordercolor", "white", "-border", "20", shot], check=True)
+            text = subprocess.run(["tesseract", shot, "-", "--psm", "7"], capture_output=True, text=True).stdout
+        return " ".join(text.split())
+
+    def expect_count(self, reader, text, mark):
+        reader.wait_line(r"\] find-count %s$" % re.escape(text), mark)
+        poll(lambda: self.count_shown(reader) == text, 10, "the bar to show %r (shows %r)"
+             % (text, self.count_shown(reader)))
+
+    def test_find_bar_counts_highlights_wraps_and_closes(self):
+        reader = self.start_on_help_page()
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        mark = reader.mark()
+        reader.key("Tab", "Tab", "Return")
+        reader.wait_shown("4.htm", mark)
+        self.assertFalse(self.bottom_is_find_bar(reader))
+
+        reader.key("ctrl+f")
+        poll(lambda: self.bottom_is_find_bar(reader), 10, "the find bar to take the bottom panel's place")
+        self.assertEqual(self.yellow_pixels(reader), 0)
+        # Highlighted as it is typed; no capital, so case is ignored: Quartz and quartz, 7 in all.
+        mark = reader.mark()
+        reader.type("quartz")
+        self.expect_count(reader, "1 of 7", mark)
+        poll(lambda: self.yellow_pixels(reader) > 100, 10, "the first match to be marked")
+        self.display.screenshot(os.path.join(ARTEFACTS, "find-first.png"))
+        typed = [int(m.group(1)) for m in (re.match(r"^\[(\d+)\] find-typed q$", l) for l in reader.lines[mark:]) if m]
+        marked = [int(m.group(1)) for m in (re.match(r"^\[(\d+)\] find-highlight$", l) for l in reader.lines[mark:])
+                  if m]
+        print("first highlight %d ms after the first letter" % (marked[0] - typed[0]), file=sys.stderr)
+
+        # Enter and F3 step forward, Shift with either steps back, and the count wraps at the ends.
+        for keys, expected in ((["Return"], "2 of 7"), (["shift+Return"], "1 of 7"), (["F3"], "2 of 7"),
+                               (["shift+F3", "shift+F3"], "7 of 7"), (["F3"], "1 of 7")):
+            mark = reader.mark()
+            reader.key(*keys)
+            self.expect_count(reader, expected, mark)
+            self.assertGreater(self.yellow_pixels(reader), 100, "a marked match after %s" % keys)
+
+        # A capital makes the case count: only the two "Quartz".
+        mark = reader.mark()
+        reader.key("ctrl+f")
+        reader.type("Quartz")
+        self.expect_count(reader, "1 of 2", mark)
+        mark = reader.mark()
+        reader.type("y")
+        self.expect_count(reader, "No matches", mark)
+        poll(lambda: self.yellow_pixels(reader) == 0, 10, "no match marked")
+        self.display.screenshot(os.path.join(ARTEFACTS, "find-none.png"))
+
+        # Tab leaves the field for the page: End then scrolls the page, not the field's cursor.
+        mark = reader.mark()
+        reader.key("ctrl+a")
+        reader.type("towns")
+        self.expect_count(reader, "1 of 40", mark)
+        reader.key("Tab", "End")
+        poll(lambda: History.magenta_on_screen(self, reader), 10, "End to scroll the page")
+
+        # Esc closes the bar and gives the bottom panel back.
+        reader.key("Escape")
+        poll(lambda: not self.bottom_is_find_bar(reader), 10, "the bottom panel to come back")
+        self.assertEqual(self.yellow_pixels(reader), 0)
+        self.display.screenshot(os.path.join(ARTEFACTS, "find-closed.png"))
+        self.assertIsNone(reader.process.poll())
+
+
+class ZoomAndPrint(ReaderTestCase):
+    def heading_width(self, reader):
+        """The width of the page's black heading text, in screen pixels (the link below it is blue)."""
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + 10, top + 32, width - 40, 180)
+        columns = [x for row in pixels for x, (r, g, b) in enumerate(row) if r < 80 and g < 80 and b < 80]
+        return max(columns) - min(columns) if columns else 0
+
+    def zoom(self, reader, keys, level):
+        mark = reader.mark()
+        reader.key(*keys)
+        reader.wait_line(r"\] zoom %d$" % level, mark)
+        time.sleep(0.7)  # the view lays the page out again
+
+    def test_zoom_steps_hold_for_every_page_and_print_opens_the_dialog(self):
+        reader = self.start_on_help_page()
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark)
+        time.sleep(0.7)
+        normal = self.heading_width(reader)
+        self.assertGreater(normal, 50)
+
+        # Ctrl+plus five times: 110, 125, 150, 175, 200 %.
+        for level in (110, 125, 150, 175):
+            self.zoom(reader, ["ctrl+plus"], level)
+        self.zoom(reader, ["ctrl+equal"], 200)
+        doubled = self.heading_width(reader)
+        self.assertAlmostEqual(doubled / normal, 2.0, delta=0.15)
+        self.display.screenshot(os.path.join(ARTEFACTS, "zoom-200.png"))
+        # Another page keeps the level.
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark)
+        time.sleep(0.7)
+        self.assertAlmostEqual(self.heading_width(reader) / normal, 2.0, delta=0.15)
+
+        # Ctrl+0 back to 100 %; Ctrl+minus down to 50 % and no further.
+        self.zoom(reader, ["ctrl+0"], 100)
+        self.assertAlmostEqual(self.heading_width(reader) / normal, 1.0, delta=0.08)
+        for level in (90, 80, 75, 67, 50, 50):
+            self.zoom(reader, ["ctrl+minus"], level)
+        self.assertAlmostEqual(self.heading_width(reader) / normal, 0.5, delta=0.08)
+        # Ctrl with the wheel turned away from the user: one step larger; without Ctrl no zoom.
+        left, top, width, height = reader.geometry()
+        self.display.move_pointer(left + 300, top + 200)
+        mark = reader.mark()
+        self.display.xdotool("keydown", "ctrl")
+        self.display.xdotool("click", 4)
+        self.display.xdotool("keyup", "ctrl")
+        reader.wait_line(r"\] zoom 67$", mark)
+        self.display.xdotool("click", 4)
+        time.sleep(0.5)
+        self.assertFalse([l for l in reader.lines[mark:] if "] zoom 75" in l])
+
+        # Ctrl+P opens the desktop's print dialog; Esc leaves it, and the reader goes on.
+        mark = reader.mark()
+        reader.key("ctrl+p")
+        reader.wait_line(r"\] print$", mark)
+        dialog = reader.find_window("Print", timeout=30)
+        time.sleep(1.0)
+        self.display.screenshot(os.path.join(ARTEFACTS, "print-dialog.png"))
+        self.display.xdotool("windowactivate", "--sync", dialog)
+        reader.key("Escape")
+        poll(lambda: not self.display.viewable_rect(dialog), 10, "Esc to close the print dialog")
+        self.assertIsNone(reader.process.poll())
+
+
+class Keyboard(ReaderTestCase):
+    def test_every_command_has_a_key(self):
+        reader = self.start_on_help_page()
+        pages = re.escape(reader.page_folder)
+        for keys, shown in ((["ctrl+i"], "2670.htm"), (["ctrl+t"], "2537.htm"), (["ctrl+e"], "search.html"),
+                            (["F1"], "help.html"), (["ctrl+i"], "2670.htm"), (["alt+Home"], "help.html")):
+            mark = reader.mark()
+            reader.key(*keys)
+            reader.wait_shown(shown, mark)
+        mark = reader.mark()
+        reader.key("ctrl+r")
+        match = reader.wait_line(r"\] loaded file://%s/(\d+)\.htm$" % pages, mark)
+        self.assertTrue(1 <= int(match.group(1)) <= 2670)
+        # F11 maximizes and restores, as the maximize button does.
+        reader.key("F11")
+        poll(lambda: reader.geometry()[2:] == SCREEN, 10, "F11 to maximize the window")
+        reader.key("F11")
+        poll(lambda: reader.geometry()[2:] == (600, 400), 10, "F11 to restore the window")
+        # Ctrl+W closes the window and ends the program.
+        reader.key("ctrl+w")
+        self.assertEqual(reader.wait_exit(), 0)
+
+    def test_ctrl_q_quits(self):
+        reader = self.start_on_help_page()
+        reader.key("ctrl+q")
+        self.assertEqual(reader.wait_exit(), 0)
+
+
+def gradient_row(colours, row, rows):
+    """The colour of `row` of a vertical gradient from colours[0] to colours[1] over `rows` rows."""
+    return tuple(round(a + (b - a) * row / (rows - 1)) for a, b in zip(rgb(colours[0]), rgb(colours[1])))
+
+
+def near(pixel, expected, tolerance=3):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, expected))
+
+
+class DarkAppearance(ReaderTestCase):
+    NIGHT_PANEL = (0x4A5566, 0x1A2638)
+
+    def test_dark_preference_gives_dark_pages_and_panels(self):
+        # A desktop whose GTK settings prefer the dark appearance.
+        home = tempfile.mkdtemp(prefix="vellumar-dark-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.makedirs(os.path.join(home, "gtk-3.0"))
+        with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
+        reader = Reader(self.display, EXE, WRITER, env={"XDG_CONFIG_HOME": home})
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        time.sleep(1.0)
+        self.display.screenshot(os.path.join(ARTEFACTS, "dark-help-page.png"))
+        left, top, width, height = reader.geometry()
+
+        # The top panel: the night colours in the same gradient, left of the caption.
+        column = self.display.grab(left + 180, top + 4, 1, 26)
+        for row in (2, 13, 23):
+            self.assertTrue(near(column[row][0], gradient_row(self.NIGHT_PANEL, row, 26)),
+                            "top panel row %d is %r" % (row, column[row][0]))
+        # The page: a dark ground, light text and light blue links.
+        pixels = [p for row in self.display.grab(left + 10, top + 34, width - 40, height - 60) for p in row]
+        ground = max(set(pixels), key=pixels.count)
+        self.assertTrue(near(ground, (0x1D, 0x21, 0x28)), "the page's ground is %r" % (ground,))
+        self.assertGreater(sum(1 for (r, g, b) in pixels if min(r, g, b) > 190), 300, "light text")
+        self.assertGreater(sum(1 for (r, g, b) in pixels if b > 230 and 110 < r < 170 and 150 < g < 200), 30,
+                           "light blue links")
+        # The page file itself is the help page as always.
+        with open(os.path.join(reader.page_folder, "help.html"), "rb") as f:
+            text = f.read()
+        self.assertTrue(text.startswith(b"<html lang=en"))
+        self.assertNotIn(b"1d2128", text)
+        # An article, the find bar: dark as well.
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        reader.key("ctrl+f")
+        time.sleep(1.0)
+        (bar,), = self.display.grab(left + 400, top + height - 4 - 20, 1, 1)
+        self.assertTrue(near(bar, gradient_row(self.NIGHT_PANEL, 8, 28)), "the find bar's row 8 is %r" % (bar,))
+        self.display.screenshot(os.path.join(ARTEFACTS, "dark-article.png"))
+
+
+class HighDpi(unittest.TestCase):
+    def heading_width(self, display, reader, scale):
+        """The width of the help page's black heading, from the web view's area only."""
+        left, top, width, height = reader.geometry()
+        pixels = display.grab(left + 10 * scale, top + 32 * scale, width - 40 * scale, height // 3)
+        columns = [x for row in pixels for x, (r, g, b) in enumerate(row) if r < 60 and g < 60 and b < 60]
+        return max(columns) - min(columns)
+
+    def start(self, display, env):
+        reader = Reader(display, EXE, WRITER, env=env)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        time.sleep(1.0)
+        return reader
+
+    def test_scale_two_doubles_everything_and_stays_sharp(self):
+        display = Display(screen=(1600, 1000))
+        self.addCleanup(display.close)
+        normal = self.start(display, {})
+        normal_heading = self.heading_width(display, normal, 1)
+        normal.close()
+
+        reader = self.start(display, {"GDK_SCALE": "2"})
+        self.assertEqual(reader.geometry()[2:], (1200, 800))
+        display.screenshot(os.path.join(ARTEFACTS, "scale-2.png"))
+        left, top, _, _ = reader.geometry()
+        # The Subjects button, 44 device pixels high: from its frame down through its fill, every pixel
+        # is one of its own colours (frame, edges, a row of the gradient), none a blend of two: sharp.
+        x, y = 2 * (4 + 2), 2 * (4 + 2)
+        column = [row[0] for row in display.grab(left + x + 4, top + y, 1, 44)]  # left of the picture
+        own = [rgb(0x376F15), rgb(0xDBF5CB), rgb(0x5CB924)] + [gradient_row(NEO_GRASS[0], r, 22) for r in range(22)]
+        self.assertTrue(near(column[0], rgb(0x376F15)), column[:4])
+        self.assertTrue(near(column[-1], rgb(0x376F15)) or near(column[-1], rgb(0x5CB924)), column[-4:])
+        blended = [(i, p) for i, p in enumerate(column) if not any(near(p, c, 2) for c in own)]
+        self.assertFalse(blended, "pixels of no colour of the button's: %r" % blended)
+        # The top panel is 52 device pixels high: the page begins below it.
+        self.assertTrue(near(display.grab(left + 600, top + 8 + 51, 1, 1)[0][0],
+                             rgb(0x0059B3)), "the panel's dark bottom edge at device row 51")
+        # The page's text, twice as large.
+        self.assertAlmostEqual(self.heading_width(display, reader, 2) / normal_heading, 2.0, delta=0.15)
 
 
 def rgb(value):

@@ -18,10 +18,11 @@ FRAME = 4  # sizing frame around the client area
 class Display:
     """A private X server (Xvfb on a free display) with metacity for maximize and minimize."""
 
-    def __init__(self):
+    def __init__(self, screen=SCREEN):
         read_fd, write_fd = os.pipe()
+        self.screen = screen
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % screen, "-nolisten", "tcp"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         number = b""

@@ -5,6 +5,9 @@
 //                                      point at http://127.0.0.1:PORT, where the test listens
 //   write_fixture PATH bombs           the same with two decompression bombs, one per decoder
 //   write_fixture PATH fulltext        articles for the full-text search test
+// In the small encyclopedia the subject index gains a second link, to a long article 4 that scrolls
+// and holds words to find.
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -107,6 +110,19 @@ Fixture Bombs() {
   return f;
 }
 
+// Forty paragraphs, "quartz" in seven of them (twice as "Quartz"), and a magenta block at the end
+// that shows on screen only when the page is scrolled down.
+std::string LongArticle() {
+  std::string html = "<html><body><h1>Delta</h1>";
+  for (int n = 1; n <= 40; ++n) {
+    html += "<p>Paragraph " + std::to_string(n) + " tells of rivers, hills and old towns";
+    if (n % 6 == 1) html += n == 1 || n == 13 ? ", and of Quartz" : ", and of quartz";
+    html += ".</p>";
+  }
+  html += "<div style=\"background:#ff00ff;height:300px\"></div><p>The end.</p></body></html>";
+  return html;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,10 +133,17 @@ int main(int argc, char** argv) {
     std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs | fulltext]\n";
     return 2;
   }
-  const Fixture fixture = attacks    ? Attacks(argv[3])
-                          : bombs    ? Bombs()
-                          : fulltext ? vellumar::test::FullTextGuiEncyclopedia()
-                                     : vellumar::test::SmallEncyclopedia();
+  vellumar::test::Fixture fixture = attacks    ? Attacks(argv[3])
+                                    : bombs    ? Bombs()
+                                    : fulltext ? vellumar::test::FullTextGuiEncyclopedia()
+                                               : vellumar::test::SmallEncyclopedia();
+  if (!attacks && !bombs && !fulltext) {
+    fixture.articles[4] = LongArticle();
+    fixture.titles[4] = "Delta";
+    fixture.articles[2670] =
+        "<html><body><h1>Subjects Index</h1><a href=\"3.htm\">Gamma</a> <a "
+        "href=\"4.htm\">Delta</a></body></html>";
+  }
   const std::string bytes = fixture.Bytes();
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -1,0 +1,49 @@
+#include "app/shell/find_in_page.h"
+
+namespace vellumar {
+
+namespace {
+
+bool IsCapital(char32_t c) {
+  return (c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||  // Latin-1, less ×
+         (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||                           // Greek
+         (c >= 0x400 && c <= 0x42F);                                           // Cyrillic
+}
+
+}  // namespace
+
+bool FindMatchesCase(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (IsCapital(c)) return true;
+    i += static_cast<std::size_t>(length);
+  }
+  return false;
+}
+
+void MatchCounter::Found(int total) {
+  searched_ = true;
+  total_ = total > 0 ? total : 0;
+  current_ = total_ > 0 ? 1 : 0;
+}
+
+void MatchCounter::Next() {
+  if (total_ > 0) current_ = current_ % total_ + 1;
+}
+
+void MatchCounter::Previous() {
+  if (total_ > 0) current_ = current_ > 1 ? current_ - 1 : total_;
+}
+
+std::string MatchCounter::Text() const {
+  if (!searched_) return {};
+  if (total_ == 0) return "No matches";
+  return std::to_string(current_) + " of " + std::to_string(total_);
+}
+
+}  // namespace vellumar

@@ -1,0 +1,177 @@
+#include "app/shell/history.h"
+
+#include <algorithm>
+
+#include "app/shell/address.h"
+#include "app/shell/reader.h"
+#include "database/stream.h"
+#include "pages/help_page.h"
+#include "pages/page_names.h"
+#include "pages/text_rules.h"
+#include "search/search_page.h"
+
+namespace vellumar {
+
+namespace {
+
+const std::string kHelpPage(kHelpPageName);
+const std::string kSearchPage(kSearchPageName);
+// Requests whose event never comes (a load the view dropped for a newer one) must not pile up.
+constexpr std::size_t kRequestsKept = 16;
+
+}  // namespace
+
+bool SamePage(const HistoryEntry& a, const HistoryEntry& b) { return a.kind == b.kind && a.name == b.name; }
+
+void History::Visit(HistoryEntry entry) {
+  if (!entries_.empty()) {
+    if (SamePage(entries_[position_], entry)) return;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position_) + 1, entries_.end());
+  }
+  entries_.push_back(std::move(entry));
+  if (entries_.size() > kLimit) entries_.erase(entries_.begin());
+  position_ = entries_.size() - 1;
+}
+
+const HistoryEntry& History::StepBack() { return entries_[--position_]; }
+
+const HistoryEntry& History::StepForward() { return entries_[++position_]; }
+
+void BrowsingHistory::Attach(Reader& reader) {
+  reader_ = &reader;
+  reader.OnKeywordSearch = [this](const std::string& keyword) { runningSearch_ = LowerCase(keyword); };
+}
+
+std::string BrowsingHistory::PageNameOf(const std::string& path) const {
+  if (reader_ == nullptr) return {};
+  const std::string& folder = reader_->PageFolder();
+  if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+    return {};
+  std::string name = path.substr(folder.size());
+  // A sub-folder, or a jump within a page: not a page of its own.
+  if (name.find_first_of("/\\?#") != std::string::npos) return {};
+  return name;
+}
+
+HistoryEntry BrowsingHistory::EntryForPage(const std::string& name) const {
+  if (name == kHelpPage) return {PageKind::Help, {}};
+  if (name == kSearchPage) {
+    if (searchResults_) return {PageKind::KeywordResults, *searchResults_};
+    return {PageKind::SearchForm, {}};
+  }
+  return {PageKind::Article, name};
+}
+
+void BrowsingHistory::SaveScroll() {
+  HistoryEntry* current = history_.Current();
+  if (current == nullptr) return;
+  // A page that cannot be asked (still loading, or gone) keeps what was known of it.
+  try {
+    current->scroll = scroll_.ScrollPosition();
+  } catch (...) {
+  }
+}
+
+void BrowsingHistory::Record(const HistoryEntry& entry) {
+  const HistoryEntry* current = history_.Current();
+  if (current != nullptr && SamePage(*current, entry)) return;
+  SaveScroll();
+  history_.Visit(entry);
+  Changed();
+}
+
+void BrowsingHistory::Navigate(const std::string& path) {
+  const std::string name = PageNameOf(path);
+  if (!name.empty()) {
+    if (name == kSearchPage && runningSearch_) {
+      searchResults_ = runningSearch_;
+      runningSearch_.reset();
+    }
+    Record(EntryForPage(name));
+  }
+  requested_.push_back(path);
+  if (requested_.size() > kRequestsKept) requested_.erase(requested_.begin());
+  web_.Navigate(path);
+}
+
+void BrowsingHistory::BeforeNavigate(const std::string& url, bool& cancel) {
+  runningSearch_.reset();
+  reader_->WebBeforeNavigate2(url, cancel);
+  // A keyword that finds nothing writes no page and asks for none.
+  runningSearch_.reset();
+  if (cancel) return;
+  const std::string path = LocalPathFromUrl(url);
+  const auto asked = std::find(requested_.begin(), requested_.end(), path);
+  if (asked != requested_.end()) {
+    // The reader's own request, recorded when it was made; older requests were dropped by the view.
+    requested_.erase(requested_.begin(), asked + 1);
+    return;
+  }
+  const std::string name = PageNameOf(path);
+  if (!name.empty()) Record(EntryForPage(name));
+}
+
+void BrowsingHistory::PageLoaded(const std::string& url) {
+  if (!restore_ || LocalPathFromUrl(url) != restore_->path) return;
+  const double y = restore_->y;
+  restore_.reset();
+  // The page is on screen either way; a position that cannot be set is no failure of the user's.
+  try {
+    scroll_.ScrollTo(y);
+  } catch (...) {
+  }
+}
+
+void BrowsingHistory::GoBack() {
+  if (!history_.CanGoBack()) return;
+  SaveScroll();
+  const HistoryEntry entry = history_.StepBack();
+  Changed();
+  Replay(entry);
+}
+
+void BrowsingHistory::GoForward() {
+  if (!history_.CanGoForward()) return;
+  SaveScroll();
+  const HistoryEntry entry = history_.StepForward();
+  Changed();
+  Replay(entry);
+}
+
+void BrowsingHistory::Replay(const HistoryEntry& entry) {
+  PageContext& context = reader_->context();
+  const std::string& folder = reader_->PageFolder();
+  restore_.reset();
+  if (entry.scroll > 0) {
+    const std::string& name = entry.kind == PageKind::Article ? entry.name
+                              : entry.kind == PageKind::Help  ? kHelpPage
+                                                              : kSearchPage;
+    restore_ = ScrollRestore{folder + name, entry.scroll};
+  }
+  switch (entry.kind) {
+    case PageKind::Article:
+      ShowArticle(context, entry.name);
+      break;
+    case PageKind::Help:
+      ShowHelpPage(context);
+      break;
+    case PageKind::SearchForm:
+      // The search command shows whatever "search.html" holds; the blank form comes back only when
+      // the file is written anew.
+      searchResults_.reset();
+      DeleteFile(folder + kSearchPage);
+      ShowSearchPage(context, reader_->lists());
+      break;
+    case PageKind::KeywordResults:
+      runningSearch_ = entry.name;
+      RunKeywordSearch(context, reader_->lists(), entry.name);
+      runningSearch_.reset();
+      break;
+  }
+}
+
+void BrowsingHistory::Changed() {
+  if (onChange) onChange();
+}
+
+}  // namespace vellumar

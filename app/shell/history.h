@@ -1,0 +1,124 @@
+#pragma once
+// The reader's own history: what it showed, kept as requests that can be made again (an article's
+// page name, the help page, the search form, a keyword's results), with Back and Forward as a web
+// browser has them. Pages are replayed through the normal road (ShowArticle, RunKeywordSearch...),
+// never by showing an old file again: the light clean-up removes article files as soon as the next
+// article is shown.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pages/browser.h"
+
+namespace vellumar {
+
+class Reader;
+
+enum class PageKind { Article, Help, SearchForm, KeywordResults };
+
+struct HistoryEntry {
+  PageKind kind = PageKind::Help;
+  std::string name;   // the article's page name, or the (lower-cased) keyword of a results page
+  double scroll = 0;  // vertical scroll position, in CSS pixels, when the page was left
+};
+
+// Same kind and same name; the scroll position does not count.
+bool SamePage(const HistoryEntry& a, const HistoryEntry& b);
+
+// The list itself: a cursor into the pages visited, oldest first.
+class History {
+ public:
+  // The oldest entries go beyond this many.
+  static constexpr std::size_t kLimit = 500;
+
+  // A page was shown by any road but Back and Forward: the forward part is dropped and `entry`
+  // becomes the current one. Showing the current page again adds nothing.
+  void Visit(HistoryEntry entry);
+
+  bool CanGoBack() const { return position_ > 0; }
+  bool CanGoForward() const { return position_ + 1 < entries_.size(); }
+  // Moves the cursor one step and returns the entry it lands on. Only when CanGoBack() /
+  // CanGoForward().
+  const HistoryEntry& StepBack();
+  const HistoryEntry& StepForward();
+
+  // The entry shown now, or nullptr before the first page.
+  HistoryEntry* Current() { return entries_.empty() ? nullptr : &entries_[position_]; }
+  const std::vector<HistoryEntry>& Entries() const { return entries_; }
+  std::size_t Position() const { return position_; }
+
+ private:
+  std::vector<HistoryEntry> entries_;
+  std::size_t position_ = 0;
+};
+
+// The shown page's scroll position, which the view keeps; the window's web view implements it.
+class PageScroll {
+ public:
+  virtual ~PageScroll() = default;
+  // The vertical scroll position of the shown page. Throws when the page cannot be asked.
+  virtual double ScrollPosition() = 0;
+  // Scrolls the shown page to `y`. Throws when the page cannot be asked.
+  virtual void ScrollTo(double y) = 0;
+};
+
+// Stands between the reader and the browser control, so that every navigation the reader asks for
+// is seen and recorded, and carries Back and Forward out. The window builds the reader on it and
+// hands it the view's events.
+class BrowsingHistory : public BrowserControl {
+ public:
+  BrowsingHistory(BrowserControl& web, PageScroll& scroll) : web_(web), scroll_(scroll) {}
+
+  // The reader whose pages are recorded and replayed; before its start-up.
+  void Attach(Reader& reader);
+
+  // BrowserControl: records the page the reader asks for, then passes the request on.
+  void Navigate(const std::string& path) override;
+  DocumentForms ReadForms() override { return web_.ReadForms(); }
+
+  // The view's before-navigate event: runs the reader's dispatcher, then records a page of the page
+  // folder that the view goes to on its own (a link to the current article from the results page).
+  void BeforeNavigate(const std::string& url, bool& cancel);
+  // The view has loaded `url`: a page reached by Back or Forward gets its scroll position back.
+  void PageLoaded(const std::string& url);
+
+  bool CanGoBack() const { return history_.CanGoBack(); }
+  bool CanGoForward() const { return history_.CanGoForward(); }
+  // Replay the previous / next page; nothing when there is none. What the replayed request throws
+  // passes on (as from the toolbar command that first showed the page).
+  void GoBack();
+  void GoForward();
+
+  const History& history() const { return history_; }
+
+  // Run whenever CanGoBack() or CanGoForward() may have changed.
+  std::function<void()> onChange;
+
+ private:
+  HistoryEntry EntryForPage(const std::string& name) const;
+  std::string PageNameOf(const std::string& path) const;
+  void Record(const HistoryEntry& entry);
+  void SaveScroll();
+  void Replay(const HistoryEntry& entry);
+  void Changed();
+
+  BrowserControl& web_;
+  PageScroll& scroll_;
+  Reader* reader_ = nullptr;
+  History history_;
+  // What "search.html" holds: the results of this keyword, or the blank form.
+  std::optional<std::string> searchResults_;
+  // The keyword of the search running now, whose results page the next request for "search.html" is.
+  std::optional<std::string> runningSearch_;
+  // Paths asked for whose before-navigate event has not been seen yet (a few, oldest first).
+  std::vector<std::string> requested_;
+  struct ScrollRestore {
+    std::string path;
+    double y;
+  };
+  std::optional<ScrollRestore> restore_;
+};
+
+}  // namespace vellumar
