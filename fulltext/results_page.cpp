@@ -2,6 +2,7 @@
 
 #include "pages/html_escape.h"
 #include "pages/page_file.h"
+#include "pages/page_names.h"
 
 namespace vellumar {
 
@@ -29,26 +30,6 @@ std::string Page(std::string_view body) {
 }
 
 }  // namespace
-
-std::string FullTextAddress(std::string_view query, std::uint32_t start) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string address(kFullTextPageName);
-  address += "?q=";
-  for (const char c : query) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-        byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-      address += c;
-    } else {
-      address += '%';
-      address += kDigits[byte >> 4];
-      address += kDigits[byte & 15];
-    }
-  }
-  address += "&start=";
-  address += std::to_string(start);
-  return address;
-}
 
 std::string FullTextPageText(std::string_view query, std::uint32_t start, const FullTextResults& results) {
   std::string body = Heading(query);

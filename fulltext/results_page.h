@@ -11,10 +11,6 @@ namespace vellumar {
 
 inline constexpr std::uint32_t kResultsPerPage = 50;
 
-// The relative address that runs a full-text search: "fulltext.htm?q=<query>&start=<start>", the
-// query's UTF-8 bytes percent-encoded (everything but letters, digits and - . _ ~).
-std::string FullTextAddress(std::string_view query, std::uint32_t start);
-
 // The results of `query` from rank `start` on: the query (escaped), the match count, each hit's
 // title as a link to its page and its snippet, links to the previous and next 50, and "Did you
 // mean" with the suggestion as a link when nothing matched. Titles are the database's own HTML and

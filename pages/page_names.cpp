@@ -1,5 +1,6 @@
 #include "pages/page_names.h"
 
+#include "pages/html_escape.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
@@ -10,6 +11,10 @@ std::int32_t ArticleNumberOfPage(std::string_view pageName) {
 
 std::string ImageFileName(std::int32_t image) {
   return IntToStr(static_cast<std::uint32_t>(image)) + std::string(kImageFileSuffix);
+}
+
+std::string FullTextAddress(std::string_view query, std::uint32_t start) {
+  return std::string(kFullTextPageName) + "?q=" + PercentEncode(query) + "&start=" + std::to_string(start);
 }
 
 }  // namespace vellumar

@@ -20,5 +20,8 @@ inline constexpr std::string_view kTitleIndexPage = "2537.htm";
 std::int32_t ArticleNumberOfPage(std::string_view pageName);
 // "N.jpg", the file image N is written to; the number is the entry number as unsigned.
 std::string ImageFileName(std::int32_t image);
+// The relative address that runs a full-text search, as the generated pages link to it:
+// "fulltext.htm?q=" + the query's bytes percent-encoded + "&start=" + start in decimal.
+std::string FullTextAddress(std::string_view query, std::uint32_t start);
 
 }  // namespace vellumar

@@ -7,10 +7,6 @@
 
 namespace vellumar {
 
-// The relative address that runs a full-text search: "fulltext.htm?q=" + the query's bytes
-// percent-encoded (every byte but A-Z a-z 0-9 - . _ ~) + "&start=" + start in decimal.
-std::string FullTextAddress(std::string_view query, int start);
-
 // The text of the link to the full-text search for `query`: Search all articles for “query”, the
 // query HTML-escaped.
 std::string FullTextLinkHtml(std::string_view query);

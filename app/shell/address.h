@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "pages/browser.h"
+#include "pages/html_escape.h"  // PercentEncode
 
 namespace vellumar {
 
 // %XX (two hex digits, either case) becomes the byte XX; a '%' without two hex digits stays as it is.
 std::string PercentDecode(std::string_view text);
-// Every byte outside the unreserved set (A-Z a-z 0-9 - . _ ~) and `keep` becomes %XX (upper case).
-std::string PercentEncode(std::string_view text, std::string_view keep = "");
 
 // "file://" + `path` with every byte outside the unreserved set and '/' percent-encoded.
 std::string FileUrlFromPath(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include "database/database_writer.h"
 #include "database/stream.h"
+#include "pages/page_names.h"
 #include "search/unlisted_keyword_page.h"
 #include "tests/support/counting_stream.h"
 #include "tests/support/fixtures.h"
