@@ -7,8 +7,10 @@
 
 namespace vellumar {
 
-std::string FullTextRowLabel(const std::string& text) {
-  return "Search all articles for \xE2\x80\x9C" + text + "\xE2\x80\x9D";
+std::string FullTextRowLabel(const std::string& text, bool preparing) {
+  std::string label = "Search all articles for \xE2\x80\x9C" + text + "\xE2\x80\x9D";
+  if (preparing) label += " (full-text search is being prepared)";
+  return label;
 }
 
 FindBox::FindBox(Reader& reader, FullTextAction fullText) : reader_(reader), fullText_(std::move(fullText)) {}
@@ -30,7 +32,8 @@ void FindBox::SetText(const std::string& text) {
   if (text_.find_first_not_of(" \t") == std::string::npos) return;
   for (const TitleMatch& match : suggester_.Suggest(text_, kTitleRows))
     rows_.push_back({FindRow::Kind::Title, TitleAsUtf8(match.title), match.article});
-  rows_.push_back({FindRow::Kind::FullText, FullTextRowLabel(text_), -1});
+  rows_.push_back({FindRow::Kind::FullText,
+                   FullTextRowLabel(text_, reader_.FullTextStatus() == FullTextState::Preparing), -1});
 }
 
 void FindBox::MoveSelection(int delta) {

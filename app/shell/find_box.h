@@ -61,7 +61,8 @@ class FindBox {
   int selection_ = -1;
 };
 
-// The label of the full-text row: Search all articles for “text”.
-std::string FullTextRowLabel(const std::string& text);
+// The label of the full-text row: Search all articles for “text”, and while the index is being built
+// a word that the search is being prepared.
+std::string FullTextRowLabel(const std::string& text, bool preparing = false);
 
 }  // namespace vellumar

@@ -12,7 +12,7 @@ from harness import Display, Reader, FRAME, poll
 
 EXE = WRITER = ARTEFACTS = None
 
-SUBJECTS, SEARCH, FIND = 0, 2, 4
+SUBJECTS, SEARCH, FIND = 0, 2, 6
 TOP_PANEL = 26
 BOX_WIDTH = 420  # the find box over the 592-pixel page, centred
 BORDER_BLUE = (0x00, 0x59, 0xB3)  # the box's frame
@@ -137,16 +137,23 @@ class FindBox(FindTestCase):
         reader.key("Tab", "Return")
         reader.wait_shown("3.htm", mark)
 
-        # Ctrl+K, text that no title holds, Return: the full-text row runs. Until the full-text
-        # results page exists the keyword search stands in, with its link to the full-text search.
+        # Ctrl+K, text that no title holds, Return: the full-text row runs the full-text search.
         self.open_box("ctrl+k")
         mark = reader.mark()
         reader.type("mancala")
-        self.wait_rows(mark, ["Search all articles for %smancala%s" % (OPEN_QUOTE, CLOSE_QUOTE)])
+        # While the index is still being built the row says so after the text.
+        label = "Search all articles for %smancala%s" % (OPEN_QUOTE, CLOSE_QUOTE)
+
+        def only_the_full_text_row():
+            try:
+                rows = self.rows(mark)[1]
+            except AssertionError:
+                return False
+            return len(rows) == 1 and rows[0].startswith(label)
+        poll(only_the_full_text_row, 20, "the full-text row alone (lines %r)" % self.reader.lines[mark:])
         reader.key("Return")
-        reader.wait_shown("search.html", mark)
-        self.assertIn('No results for mancala<br><br><a href="fulltext.htm?q=mancala&amp;start=0">',
-                      self.page_file("search.html"))
+        reader.wait_shown("fulltext.htm", mark)
+        self.assertIn("Full-text search for %smancala%s" % (OPEN_QUOTE, CLOSE_QUOTE), self.page_file("fulltext.htm"))
 
     def test_find_button_hint_names_the_key(self):
         reader = self.reader

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/shell/find_box.h"
 #include "app/shell/fulltext_address.h"
 #include "pages/page_file.h"
 #include "tests/fulltext/fulltext_fixture.h"
@@ -184,6 +185,12 @@ TEST(FullTextReader, UntilTheIndexIsReadyThePageSaysItIsBeingPrepared) {
   rig.reader.ShowFullTextResults("common", 0);
   EXPECT_TRUE(Contains(rig.Page(), "Full-text search is being prepared")) << rig.Page();
   EXPECT_TRUE(Contains(rig.Page(), "(50 %)"));
+  // The find box's full-text row says so too.
+  FindBox box(rig.reader, [](const std::string&) {});
+  box.Open();
+  box.SetText("common");
+  EXPECT_TRUE(Contains(box.Rows().back().label, "full-text search is being prepared"))
+      << box.Rows().back().label;
   {
     const std::lock_guard lock(mutex);
     release = true;
@@ -191,6 +198,8 @@ TEST(FullTextReader, UntilTheIndexIsReadyThePageSaysItIsBeingPrepared) {
   changed.notify_all();
   ASSERT_TRUE(rig.WaitReady());
   EXPECT_TRUE(rig.reader.FullTextReady());
+  box.SetText("common");
+  EXPECT_EQ(box.Rows().back().label, FullTextRowLabel("common"));
   rig.reader.ShowFullTextResults("common", 0);
   EXPECT_TRUE(Contains(rig.Page(), "200 articles match"));
   // Progress rose step by step to 100.
