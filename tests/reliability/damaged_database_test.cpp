@@ -67,9 +67,10 @@ class ReaderSession {
       EXPECT_FALSE(FileExists(reader.PageFolder() + "search.html")) << "a failed search wrote a page";
       return Search::IndexError;
     }
-    if (!FileExists(reader.PageFolder() + "search.html")) return Search::NoMatch;
+    // Listed or not, a search that meets no index error writes its page.
+    EXPECT_TRUE(FileExists(reader.PageFolder() + "search.html")) << "a search wrote no page";
     std::vector<SearchHit> found;
-    EXPECT_TRUE(LookUpKeyword(reader.database(), reader.lists(), LowerCase(keyword), found));
+    if (!LookUpKeyword(reader.database(), reader.lists(), LowerCase(keyword), found)) return Search::NoMatch;
     if (hits) *hits = found;
     return Search::Results;
   }
