@@ -315,8 +315,10 @@ class EphemeralWebsiteData(AttackTestCase):
         self.close_and_time(reader)
         left = sorted(os.path.relpath(os.path.join(folder, name), home)
                       for folder, folders, files in os.walk(home) for name in files + folders)
-        # What the desktop itself keeps: Mesa's shader cache, fontconfig's cache and dconf's settings.
-        desktop = re.compile(r"^(\.cache|\.local|\.local/share|\.config)$|^\.cache/(mesa_shader_cache|fontconfig|dconf)")
+        # What the desktop itself keeps: Mesa's shader cache, fontconfig's cache and dconf's settings;
+        # and the reader's own full-text index, which is not the web engine's.
+        desktop = re.compile(r"^(\.cache|\.local|\.local/share|\.config)$|^\.cache/(mesa_shader_cache|fontconfig|dconf)"
+                             r"|^\.cache/vellumar$|^\.cache/vellumar/index(/|$)")
         engine = [path for path in left if not desktop.search(path)]
         self.assertEqual(engine, [], "left in the home folder: %r" % left)
 

@@ -13,6 +13,7 @@ from harness import Display, Reader, FRAME, poll
 EXE = WRITER = ARTEFACTS = None
 
 SUBJECTS, SEARCH, FIND = 0, 2, 6
+PREPARING = " (full-text search is being prepared)"
 TOP_PANEL = 26
 BOX_WIDTH = 420  # the find box over the 592-pixel page, centred
 BORDER_BLUE = (0x00, 0x59, 0xB3)  # the box's frame
@@ -42,7 +43,8 @@ class FindTestCase(unittest.TestCase):
                     match = line
         self.assertIsNotNone(match, "the box reported no rows")
         parts = match[len("find rows "):].split(" | ")
-        return int(parts[0]), parts[1:]
+        # While the index is still being built the full-text row says so; the rows are the same.
+        return int(parts[0]), [p.replace(PREPARING, "") for p in parts[1:]]
 
     def wait_rows(self, since, labels):
         def settled():

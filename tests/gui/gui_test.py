@@ -579,8 +579,8 @@ class History(ReaderTestCase):
         reader.click_button(SEARCH)
         reader.wait_shown("search.html", mark)
         self.assertButtons(reader, back=True, forward=False)
-        # Backspace in the form's field edits the field and leaves the page where it is.
-        reader.key("Tab")
+        # Backspace in the form's field (which has the keyboard once the form is shown) edits the
+        # field and leaves the page where it is.
         reader.type("greekx")
         mark = reader.mark()
         reader.key("BackSpace")

@@ -140,7 +140,7 @@ TEST(BrowsingHistory, RecordsEveryKindOfPageTheReaderShows) {
   EXPECT_TRUE(rig.Click(rig.Url("3.htm")));
   rig.reader.ShowSearch();
   rig.Submit("Greek");
-  rig.Submit("nothing-like-this");  // not found: no page, no entry
+  rig.Submit("nothing-like-this");  // not in the list: its no-results page is an entry too
   rig.reader.ShowRandomSubject();
   const std::string random = rig.reader.CurrentPage();
   EXPECT_EQ(rig.Entries(), (decltype(rig.Entries()){{Kind::Help, ""},
@@ -148,6 +148,7 @@ TEST(BrowsingHistory, RecordsEveryKindOfPageTheReaderShows) {
                                                     {Kind::Article, "3.htm"},
                                                     {Kind::SearchForm, ""},
                                                     {Kind::KeywordResults, "greek"},
+                                                    {Kind::KeywordResults, "nothing-like-this"},
                                                     {Kind::Article, random}}));
   EXPECT_TRUE(rig.history.CanGoBack());
   EXPECT_FALSE(rig.history.CanGoForward());
