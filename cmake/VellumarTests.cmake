@@ -10,10 +10,13 @@ function(add_vellumar_test name)
   vellumar_warnings(${name})
   # A cross build cannot run its tests while building: they are listed when CTest runs, through
   # the emulator (wine for Windows).
+  # Listing under wine on a loaded machine can take far longer than natively.
   if(CMAKE_CROSSCOMPILING)
     set(mode PRE_TEST)
+    set(timeout 300)
   else()
     set(mode POST_BUILD)
+    set(timeout 60)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${mode} PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${timeout} DISCOVERY_MODE ${mode} PROPERTIES LABELS unit)
 endfunction()
