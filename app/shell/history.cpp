@@ -16,12 +16,15 @@ namespace {
 
 const std::string kHelpPage(kHelpPageName);
 const std::string kSearchPage(kSearchPageName);
+const std::string kFullTextPage(kFullTextPageName);
 // Requests whose event never comes (a load the view dropped for a newer one) must not pile up.
 constexpr std::size_t kRequestsKept = 16;
 
 }  // namespace
 
-bool SamePage(const HistoryEntry& a, const HistoryEntry& b) { return a.kind == b.kind && a.name == b.name; }
+bool SamePage(const HistoryEntry& a, const HistoryEntry& b) {
+  return a.kind == b.kind && a.name == b.name && a.start == b.start;
+}
 
 void History::Visit(HistoryEntry entry) {
   if (!entries_.empty()) {
@@ -40,6 +43,9 @@ const HistoryEntry& History::StepForward() { return entries_[++position_]; }
 void BrowsingHistory::Attach(Reader& reader) {
   reader_ = &reader;
   reader.OnKeywordSearch = [this](const std::string& keyword) { runningSearch_ = LowerCase(keyword); };
+  reader.OnFullTextSearch = [this](const std::string& query, int start) {
+    runningFullText_ = FullTextRequest{query, start};
+  };
 }
 
 std::string BrowsingHistory::PageNameOf(const std::string& path) const {
@@ -59,6 +65,8 @@ HistoryEntry BrowsingHistory::EntryForPage(const std::string& name) const {
     if (searchResults_) return {PageKind::KeywordResults, *searchResults_};
     return {PageKind::SearchForm, {}};
   }
+  if (name == kFullTextPage && fullTextResults_)
+    return {PageKind::FullTextResults, fullTextResults_->query, fullTextResults_->start};
   return {PageKind::Article, name};
 }
 
@@ -86,6 +94,10 @@ void BrowsingHistory::Navigate(const std::string& path) {
     if (name == kSearchPage && runningSearch_) {
       searchResults_ = runningSearch_;
       runningSearch_.reset();
+    }
+    if (name == kFullTextPage && runningFullText_) {
+      fullTextResults_ = runningFullText_;
+      runningFullText_.reset();
     }
     Record(EntryForPage(name));
   }
@@ -143,9 +155,10 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
   const std::string& folder = reader_->PageFolder();
   restore_.reset();
   if (entry.scroll > 0) {
-    const std::string& name = entry.kind == PageKind::Article ? entry.name
-                              : entry.kind == PageKind::Help  ? kHelpPage
-                                                              : kSearchPage;
+    const std::string& name = entry.kind == PageKind::Article           ? entry.name
+                              : entry.kind == PageKind::Help            ? kHelpPage
+                              : entry.kind == PageKind::FullTextResults ? kFullTextPage
+                                                                        : kSearchPage;
     restore_ = ScrollRestore{folder + name, entry.scroll};
   }
   switch (entry.kind) {
@@ -166,6 +179,10 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
       runningSearch_ = entry.name;
       RunKeywordSearch(context, reader_->lists(), entry.name);
       runningSearch_.reset();
+      break;
+    case PageKind::FullTextResults:
+      // The query runs again, on the index as it is now.
+      reader_->ShowFullTextResults(entry.name, entry.start);
       break;
   }
 }

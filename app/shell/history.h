@@ -16,15 +16,17 @@ namespace vellumar {
 
 class Reader;
 
-enum class PageKind { Article, Help, SearchForm, KeywordResults };
+enum class PageKind { Article, Help, SearchForm, KeywordResults, FullTextResults };
 
 struct HistoryEntry {
   PageKind kind = PageKind::Help;
-  std::string name;   // the article's page name, or the (lower-cased) keyword of a results page
+  std::string name;   // the article's page name, the (lower-cased) keyword of a results page, or a
+                      // full-text query
+  int start = 0;      // the first rank shown of a full-text results page
   double scroll = 0;  // vertical scroll position, in CSS pixels, when the page was left
 };
 
-// Same kind and same name; the scroll position does not count.
+// Same kind, name and first rank; the scroll position does not count.
 bool SamePage(const HistoryEntry& a, const HistoryEntry& b);
 
 // The list itself: a cursor into the pages visited, oldest first.
@@ -112,6 +114,13 @@ class BrowsingHistory : public BrowserControl {
   std::optional<std::string> searchResults_;
   // The keyword of the search running now, whose results page the next request for "search.html" is.
   std::optional<std::string> runningSearch_;
+  // The same for "fulltext.htm": the query and first rank it holds, and those of the search running.
+  struct FullTextRequest {
+    std::string query;
+    int start = 0;
+  };
+  std::optional<FullTextRequest> fullTextResults_;
+  std::optional<FullTextRequest> runningFullText_;
   // Paths asked for whose before-navigate event has not been seen yet (a few, oldest first).
   std::vector<std::string> requested_;
   struct ScrollRestore {

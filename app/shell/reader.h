@@ -70,6 +70,8 @@ class Reader {
   // Run with the typed keyword just before each keyword search that a form submission starts (the
   // history names the results page by it).
   std::function<void(const std::string& keyword)> OnKeywordSearch;
+  // Told the query and first rank of a full-text results page before it is written and shown.
+  std::function<void(const std::string& query, int start)> OnFullTextSearch;
 
  private:
   Database database_;

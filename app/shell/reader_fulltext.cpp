@@ -25,6 +25,7 @@ void Reader::StartFullText(const std::string& indexRoot, FullTextService::Progre
 }
 
 void Reader::ShowFullTextResults(const std::string& query, int start) {
+  if (OnFullTextSearch) OnFullTextSearch(query, start);
   const auto first = static_cast<std::uint32_t>(std::max(start, 0));
   std::string text;
   switch (fullText_.State()) {

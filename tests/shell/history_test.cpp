@@ -204,6 +204,33 @@ TEST(BrowsingHistory, BackAndForwardReplayEachPageThroughTheNormalRoad) {
   for (const bool cancelled : rig.browser.cancelled) EXPECT_FALSE(cancelled);
 }
 
+TEST(BrowsingHistory, FullTextResultsAreEntriesThatRunTheirQueryAgain) {
+  HistoryRig rig;
+  // No index was started here: the page says so, and still names its query.
+  rig.reader.ShowFullTextResults("quantum <computing>", 0);
+  // The page's "Next 50" link, as the view reports a click on it.
+  EXPECT_TRUE(rig.Click(rig.Url("fulltext.htm?q=quantum%20%3Ccomputing%3E&start=50")));
+  rig.reader.ShowSubjects();
+  EXPECT_FALSE(fs::exists(rig.Pages() + "fulltext.htm"));
+  EXPECT_EQ(rig.Entries(), (decltype(rig.Entries()){{Kind::Help, ""},
+                                                    {Kind::FullTextResults, "quantum <computing>"},
+                                                    {Kind::FullTextResults, "quantum <computing>"},
+                                                    {Kind::Article, "2670.htm"}}));
+  EXPECT_EQ(rig.history.history().Entries()[2].start, 50);
+
+  rig.history.GoBack();
+  EXPECT_EQ(rig.reader.CurrentPage(), "fulltext.htm");
+  EXPECT_EQ(rig.LastNavigation(), rig.Pages() + "fulltext.htm");
+  EXPECT_NE(rig.Read("fulltext.htm").find("quantum &lt;computing&gt;"), std::string::npos)
+      << rig.Read("fulltext.htm");
+  rig.history.GoBack();
+  EXPECT_EQ(rig.history.history().Position(), 1u);
+  rig.history.GoForward();
+  rig.history.GoForward();
+  EXPECT_EQ(rig.LastNavigation(), rig.Pages() + "2670.htm");
+  EXPECT_EQ(rig.history.history().Entries().size(), 4u);
+}
+
 TEST(BrowsingHistory, ANewPageAfterGoingBackDropsTheForwardPart) {
   HistoryRig rig;
   rig.reader.ShowSubjects();
