@@ -157,6 +157,18 @@ class FindBox(FindTestCase):
         reader.wait_shown("fulltext.htm", mark)
         self.assertIn("Full-text search for %smancala%s" % (OPEN_QUOTE, CLOSE_QUOTE), self.page_file("fulltext.htm"))
 
+        # Away and Back: the results page comes back with its query, not as an article of that name.
+        mark = reader.mark()
+        reader.key("ctrl+t")
+        reader.wait_shown("2537.htm", mark)
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "fulltext.htm")))
+        time.sleep(0.3)
+        mark = reader.mark()
+        reader.key("alt+Left")
+        reader.wait_shown("fulltext.htm", mark)
+        self.assertIn("Full-text search for %smancala%s" % (OPEN_QUOTE, CLOSE_QUOTE), self.page_file("fulltext.htm"))
+        self.screenshot("find-box-fulltext-back.png")
+
     def test_find_button_hint_names_the_key(self):
         reader = self.reader
         left, top, _, _ = reader.geometry()
