@@ -1,5 +1,6 @@
 #include "app/shell/address.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -70,6 +71,15 @@ std::string LocalPathFromUrl(const std::string& url) {
   std::string path = PercentDecode(rest.substr(0, tail));
   if (tail != std::string_view::npos) path += rest.substr(tail);
   return path;
+}
+
+std::string ComparablePath(std::string_view path) {
+  const char letter = path.size() >= 3 ? static_cast<char>(path[1] | 0x20) : '\0';
+  const bool drive = path.size() >= 3 && path[0] == '/' && letter >= 'a' && letter <= 'z' && path[2] == ':';
+  if (drive) path.remove_prefix(1);
+  std::string comparable(path);
+  std::replace(comparable.begin(), comparable.end(), '\\', '/');
+  return comparable;
 }
 
 DocumentForms ParseFormsReport(const std::string& report) {

@@ -20,6 +20,11 @@ std::string FileUrlFromPath(const std::string& path);
 // The query and fragment are kept undecoded.
 std::string LocalPathFromUrl(const std::string& url);
 
+// `path` in one spelling for comparing: every backslash a slash, and the leading slash of a file
+// address's drive path ("/C:/dir", as a view reports file:///C:/dir) dropped. Views on Windows
+// report with slashes the paths that the reader wrote with backslashes.
+std::string ComparablePath(std::string_view path);
+
 // The script that reports the shown document's forms in the shape ParseFormsReport reads.
 extern const char* const kReadFormsScript;
 

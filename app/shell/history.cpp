@@ -50,10 +50,11 @@ void BrowsingHistory::Attach(Reader& reader) {
 
 std::string BrowsingHistory::PageNameOf(const std::string& path) const {
   if (reader_ == nullptr) return {};
-  const std::string& folder = reader_->PageFolder();
-  if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
+  const std::string folder = ComparablePath(reader_->PageFolder());
+  const std::string place = ComparablePath(path);
+  if (folder.empty() || place.size() <= folder.size() || place.compare(0, folder.size(), folder) != 0)
     return {};
-  std::string name = path.substr(folder.size());
+  std::string name = place.substr(folder.size());
   // A sub-folder, or a jump within a page: not a page of its own.
   if (name.find_first_of("/\\?#") != std::string::npos) return {};
   return name;
@@ -113,7 +114,9 @@ void BrowsingHistory::BeforeNavigate(const std::string& url, bool& cancel) {
   runningSearch_.reset();
   if (cancel) return;
   const std::string path = LocalPathFromUrl(url);
-  const auto asked = std::find(requested_.begin(), requested_.end(), path);
+  const auto asked = std::find_if(requested_.begin(), requested_.end(), [&](const std::string& request) {
+    return ComparablePath(request) == ComparablePath(path);
+  });
   if (asked != requested_.end()) {
     // The reader's own request, recorded when it was made; older requests were dropped by the view.
     requested_.erase(requested_.begin(), asked + 1);
@@ -124,7 +127,7 @@ void BrowsingHistory::BeforeNavigate(const std::string& url, bool& cancel) {
 }
 
 void BrowsingHistory::PageLoaded(const std::string& url) {
-  if (!restore_ || LocalPathFromUrl(url) != restore_->path) return;
+  if (!restore_ || ComparablePath(LocalPathFromUrl(url)) != ComparablePath(restore_->path)) return;
   const double y = restore_->y;
   restore_.reset();
   // The page is on screen either way; a position that cannot be set is no failure of the user's.

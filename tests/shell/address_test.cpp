@@ -32,6 +32,22 @@ TEST(FileUrlFromPath, EncodesEveryByteOutsideTheUnreservedSet) {
   EXPECT_EQ(FileUrlFromPath("/t\xC3\xA9/x"), "file:///t%C3%A9/x");
 }
 
+TEST(ComparablePath, GivesTheReadersPathAndTheViewsReportOneSpelling) {
+  const struct {
+    const char* path;
+    const char* comparable;
+  } cases[] = {
+      {"/tmp/app/HTML/3.htm", "/tmp/app/HTML/3.htm"},
+      {"C:\\Reader\\HTML\\3.htm", "C:/Reader/HTML/3.htm"},
+      {"/C:/Reader/HTML/3.htm", "C:/Reader/HTML/3.htm"},  // file:///C:/Reader/... as a view reports it
+      {"/c:\\x", "c:/x"},
+      {"/1:/x", "/1:/x"},  // not a drive
+      {"/C", "/C"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ComparablePath(c.path), c.comparable) << c.path;
+}
+
 TEST(ParseFormsReport, ReadsCountFormsNamesAndValues) {
   const DocumentForms forms =
       ParseFormsReport("2\nsearch_keyword=gr%C3%A9ek&search_submit=Go\n\nname%3D=a%26b%0Ac");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -110,7 +111,12 @@ struct HistoryRig {
     if (!reader.OpenDatabase(dir.path())) throw std::runtime_error("start-up failed");
   }
   std::string Pages() const { return reader.PageFolder(); }
-  std::string Url(const std::string& name) const { return "file://" + Pages() + name; }
+  // The address as a view reports it: file:///tmp/x/HTML/3.htm here, file:///C:/x/HTML/3.htm on Windows.
+  std::string Url(const std::string& name) const {
+    std::string path = Pages() + name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return (path.starts_with('/') ? "file://" : "file:///") + path;
+  }
   // The view's event for `url` as a click in the page raises it; returns the cancel flag.
   bool Click(const std::string& url) {
     bool cancel = false;
