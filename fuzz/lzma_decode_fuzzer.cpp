@@ -9,21 +9,9 @@
 #include "database/stream.h"
 #include "database/ulzmadec.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/counting_stream.h"
 
 namespace {
-
-class CountingSink final : public vellumar::Stream {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::size_t Write(const void*, std::size_t count) override {
-    written += count;
-    return count;
-  }
-  void Seek(std::int64_t) override {}
-  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
-  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
-  std::size_t written = 0;
-};
 
 // What one decode may hold besides its window: the I/O buffers, the probability tables (largest for
 // lc + lp = 12) and liblzma's dictionary of at most 8 MiB. The SDK decoder's window counts as far
@@ -36,7 +24,7 @@ constexpr std::uint64_t kLimit = 64u << 10;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vellumar::MemoryStream input(std::string(reinterpret_cast<const char*>(data), size));
-  CountingSink output;
+  vellumar::test::CountingSink output;
   vellumar::ResetDecoderMemoryPeak();
   const bool ok = vellumar::DecodeLzmaStream(input, output, kLimit);
   const std::size_t peak = vellumar::DecoderMemoryUse().peak;

@@ -12,6 +12,7 @@
 #include "database/decoder_memory.h"
 #include "database/stream.h"
 #include "database/ulzmadec.h"
+#include "tests/support/counting_stream.h"
 
 namespace vellumar {
 namespace {
@@ -155,20 +156,6 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"below_limit_decodes", 3, 0, false, 1 * MiB, 1 * MiB + 1, true, 1 * MiB, 2 * MiB}),
     [](const ::testing::TestParamInfo<LimitCase>& param) { return std::string(param.param.name); });
 
-// Counts what is written and keeps nothing.
-class Sink final : public Stream {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::size_t Write(const void*, std::size_t count) override {
-    written += count;
-    return count;
-  }
-  void Seek(std::int64_t) override {}
-  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
-  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
-  std::uint64_t written = 0;
-};
-
 TEST(DecoderLimit, TheDefaultLimitStopsABombOfAGibibyte) {
   // Size field patched to 1 GiB over a stream of 40 MiB of zeros that carries on without a marker.
   LzmaOptions options;
@@ -176,7 +163,7 @@ TEST(DecoderLimit, TheDefaultLimitStopsABombOfAGibibyte) {
   std::string stream = EncodeLzma(std::string(40 * MiB, '\0'), options);
   PutU32(stream, 5, 1u << 30);
   MemoryStream input(stream);
-  Sink output;
+  test::CountingSink output;
   EXPECT_FALSE(DecodeLzmaStream(input, output));
   EXPECT_EQ(output.written, kPageSizeLimit);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A database stream that passes everything to a MemoryStream and counts the reads and the bytes they
-// delivered, so a test can tell whether (and how much of) the database was touched.
+// Streams that count. CountingStream: a database stream that passes everything to a MemoryStream and counts
+// the reads and the bytes they delivered, so a test can tell whether (and how much of) the database was
+// touched.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,22 @@ class CountingStream final : public Stream {
 
  private:
   MemoryStream inner_;
+};
+
+// An output that keeps nothing and counts the bytes written to it: a decode of any size can be
+// measured without holding its output.
+class CountingSink final : public Stream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override {
+    written += count;
+    return count;
+  }
+  void Seek(std::int64_t) override {}
+  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
+
+  std::uint64_t written = 0;
 };
 
 }  // namespace vellumar::test
