@@ -3,13 +3,57 @@
 #include <LzmaEnc.h>
 
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 namespace vellumar {
 namespace {
 
-void* SdkAlloc(void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); }
-void SdkFree(void*, void* address) { std::free(address); }
+// The encoder asks for the same few large blocks (its state, match finder and window) for every
+// entry and clears them itself. Keeping the freed blocks for the next entry of the same settings
+// spares a fresh mapping and its page faults per entry: a database of thousands of small articles
+// is written several times faster, and the bytes are the same.
+struct FreeDeleter {
+  void operator()(void* address) const { std::free(address); }
+};
+struct KeptBlock {
+  std::size_t size = 0;
+  std::unique_ptr<void, FreeDeleter> memory;
+};
+constexpr std::size_t kBlocksKept = 8;
+thread_local std::vector<KeptBlock> t_kept;
+thread_local std::unordered_map<void*, std::size_t> t_sizes;
+
+void* SdkAlloc(void*, size_t size) {
+  if (size == 0) return nullptr;
+  for (auto it = t_kept.begin(); it != t_kept.end(); ++it) {
+    if (it->size == size) {
+      void* address = it->memory.release();
+      t_kept.erase(it);
+      t_sizes[address] = size;
+      return address;
+    }
+  }
+  void* address = std::malloc(size);
+  if (address != nullptr) t_sizes[address] = size;
+  return address;
+}
+
+void SdkFree(void*, void* address) {
+  if (address == nullptr) return;
+  const auto known = t_sizes.find(address);
+  if (known == t_sizes.end()) {
+    std::free(address);
+    return;
+  }
+  const std::size_t size = known->second;
+  t_sizes.erase(known);
+  if (t_kept.size() == kBlocksKept) t_kept.erase(t_kept.begin());
+  t_kept.push_back({size, std::unique_ptr<void, FreeDeleter>(address)});
+}
+
 ISzAlloc g_alloc = {SdkAlloc, SdkFree};
 
 }  // namespace
