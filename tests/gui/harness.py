@@ -34,10 +34,32 @@ class Display:
                 number += chunk
         self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen(["metacity", "--sm-disable", "--replace"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        poll(lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0,
-             20, "metacity to start")
+        self.wm = None
+        try:
+            self.start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+
+    def start_window_manager(self):
+        """Starts metacity; on a loaded machine it has now and then died or stayed silent at start,
+        so a metacity that is not managing the screen after a while is started again (three tries)."""
+        messages = ""
+        for _ in range(3):
+            with tempfile.TemporaryFile("w+") as log:
+                self.wm = subprocess.Popen(["metacity", "--sm-disable", "--replace"], env=self.env,
+                                           stdout=subprocess.DEVNULL, stderr=log)
+                deadline = time.monotonic() + 15
+                while time.monotonic() < deadline and self.wm.poll() is None:
+                    if self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0:
+                        return
+                    time.sleep(0.05)
+                if self.wm.poll() is None:
+                    self.wm.kill()
+                self.wm.wait()
+                log.seek(0)
+                messages += log.read()
+        raise AssertionError("metacity did not start: %r" % messages[-2000:])
 
     def run(self, args, check=False):
         result = subprocess.run(args, env=self.env, capture_output=True, text=True)
@@ -105,6 +127,8 @@ class Display:
 
     def close(self):
         for process in (self.wm, self.xvfb):
+            if process is None:
+                continue
             process.terminate()
             try:
                 process.wait(10)
