@@ -113,7 +113,9 @@ class AttackTestCase(ReaderTestCase):
         reader.click_button(from_right=CLOSE)
         clicked = time.monotonic()
         self.assertEqual(reader.wait_exit(), 0)
-        return time.monotonic() - clicked
+        took = time.monotonic() - clicked
+        sys.stderr.write("%s: the program ended %.2f s after the click on close\n" % (self.id(), took))
+        return took
 
 
 class HostileForm(AttackTestCase):
@@ -220,9 +222,11 @@ class DecompressionBomb(ReaderTestCase):
             reader.click_button(from_right=CLOSE)
             clicked = time.monotonic()
             self.assertEqual(reader.wait_exit(), 0)
+            took = time.monotonic() - clicked
+            sys.stderr.write("bomb %d: the program ended %.2f s after the click on close\n" % (link, took))
             # Well under a second on an idle machine; the bound leaves room for a loaded one, where
             # the system can hold up the page's writes (32 MiB) for a while.
-            self.assertLess(time.monotonic() - clicked, 2.0, "bomb %d" % link)
+            self.assertLess(took, 2.0, "bomb %d" % link)
 
 
 class NewWindowFilter(AttackTestCase):
