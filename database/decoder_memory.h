@@ -12,6 +12,7 @@ struct DecoderMemory {
   std::size_t peak = 0;     // most bytes held at once since the last ResetPeak
 };
 
+// The calling thread's decodes: each thread counts its own.
 const DecoderMemory& DecoderMemoryUse();
 void ResetDecoderMemoryPeak();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "database/database_writer.h"
 #include "database/decoder_memory.h"
@@ -233,6 +234,38 @@ TEST(DecodeLzmaStream, WritesAsItDecodesAndHoldsNoMoreThanTheDictionary) {
     // for lc + lp = 12).
     EXPECT_LT(DecoderMemoryUse().peak - before, (256u << 10) + (7u << 20)) << "lc " << o.lc;
     EXPECT_EQ(DecoderMemoryUse().current, before);
+  }
+}
+
+TEST(DecodeLzmaStream, EachThreadCountsItsOwnDecodesAndEveryDecodeGivesItsMemoryBack) {
+  // The full-text index decodes on a worker while the window decodes pages: neither may see the
+  // other's memory, and the blocks one decode leaves for the next are not counted as held.
+  const std::string page = Page(300 << 10);
+  const std::string stream = EncodeLzma(page, Options(3, 0, 2));
+  ResetDecoderMemoryPeak();
+  const std::size_t mine = DecoderMemoryUse().peak;
+  std::size_t workerPeak = 0;
+  std::size_t workerHeld = 1;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) {
+      MemoryStream in(stream);
+      MemoryStream out;
+      EXPECT_TRUE(DecodeLzmaStream(in, out));
+      EXPECT_EQ(out.Bytes(), page);
+    }
+    workerPeak = DecoderMemoryUse().peak;
+    workerHeld = DecoderMemoryUse().current;
+  });
+  worker.join();
+  EXPECT_GT(workerPeak, std::size_t{128} << 10) << "the worker's decodes were counted on the worker";
+  EXPECT_EQ(workerHeld, 0u);
+  EXPECT_EQ(DecoderMemoryUse().peak, mine) << "nothing of the worker's counted here";
+  for (int i = 0; i < 3; ++i) {
+    MemoryStream in(stream);
+    MemoryStream out;
+    EXPECT_TRUE(DecodeLzmaStream(in, out));
+    EXPECT_EQ(out.Bytes(), page) << "decode " << i << " on blocks the one before left";
+    EXPECT_EQ(DecoderMemoryUse().current, 0u);
   }
 }
 
