@@ -110,8 +110,10 @@ class AttackTestCase(ReaderTestCase):
 
     def close_and_time(self, reader):
         """Clicks the close button; returns the seconds until the process had ended."""
-        reader.click_button(from_right=CLOSE)
+        # Timed from before the pointer moves: xdotool returns some 80 ms after the release, by which
+        # time a prompt close is already over. The figure is thus a little high, never low.
         clicked = time.monotonic()
+        reader.click_button(from_right=CLOSE)
         self.assertEqual(reader.wait_exit(), 0)
         took = time.monotonic() - clicked
         sys.stderr.write("%s: the program ended %.2f s after the click on close\n" % (self.id(), took))
@@ -219,8 +221,8 @@ class DecompressionBomb(ReaderTestCase):
             self.open_bomb(reader, link)
             # Close as soon as the page's production has started.
             reader.wait_line(r"navigating .*/%d\.htm$" % (13 + link))
+            clicked = time.monotonic()  # before the pointer moves, as in close_and_time
             reader.click_button(from_right=CLOSE)
-            clicked = time.monotonic()
             self.assertEqual(reader.wait_exit(), 0)
             took = time.monotonic() - clicked
             sys.stderr.write("bomb %d: the program ended %.2f s after the click on close\n" % (link, took))
