@@ -297,7 +297,13 @@ class Hints(ReaderTestCase):
             self.display.move_pointer(left + 300, top + 200)
             poll(lambda: not self.display.viewable_windows("TOOLTIP"), 10, "no hint away from the buttons")
             self.display.move_pointer(left + x + 9, top + y + 11)
-            tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 10, "a hint for %r" % hint)
+            try:
+                tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 5, "a hint for %r" % hint)
+            except AssertionError:
+                # xdotool moves the pointer in one jump, a hand in many small steps: on a loaded machine
+                # GTK has once missed the one motion event. A second one, still on the button.
+                self.display.move_pointer(left + x + 10, top + y + 12)
+                tip = poll(lambda: self.display.viewable_windows("TOOLTIP"), 10, "a hint for %r" % hint)
             _, tip_x, tip_y, tip_width, tip_height = tip[0]
             time.sleep(0.3)  # let it paint
             # The tooltip's window has a see-through margin around its dark box, which confuses OCR on
