@@ -101,6 +101,9 @@ class AttackTestCase(ReaderTestCase):
             reader.key(*(["Tab"] * (article - 9) + ["Return"]))
             match = reader.wait_line(r"^\[(\d+)\] loaded file://.*/(\d+)\.htm$", mark)
             if match.group(2) == str(article):
+                # The trace's "laid out" line follows each load; a test that then watches for new
+                # lines must not take it for something the page started.
+                reader.wait_line(r"^\[\d+\] laid out file://.*/%d\.htm$" % article, mark)
                 return int(match.group(1))
         self.fail("article %d could not be opened from the Subjects Index" % article)
 

@@ -47,6 +47,8 @@ class ReaderTestCase(unittest.TestCase):
     def start_on_help_page(self):
         reader = self.start()
         reader.wait_shown("help.html", timeout=60)
+        # The "laid out" line that follows the load is in before a test starts watching for new lines.
+        reader.wait_line(r"^\[\d+\] laid out file://.*/help\.html$", 0, 30)
         reader.find_window()
         return reader
 
