@@ -145,11 +145,12 @@ TEST(RunKeywordSearch, UnlistedTextWritesNoResultsWithAFullTextLink) {
   f.keywords.push_back({"Paris", {1}});  // holds capitals: never found
   f.keywords.push_back({" pad ", {2}});
   const std::string kOpenQuote = "\xE2\x80\x9C", kCloseQuote = "\xE2\x80\x9D";
-  const struct {
+  struct Case {
     std::string typed;
     std::string shown;  // in the field
     std::string rest;   // the file after "<ol>"
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"Paris", "paris",
        "No results for paris<br><br><a href=\"fulltext.htm?q=Paris&amp;start=0\">Search all articles for " +
            kOpenQuote + "Paris" + kCloseQuote + "</a></ol>\r\n"},
@@ -166,7 +167,16 @@ TEST(RunKeywordSearch, UnlistedTextWritesNoResultsWithAFullTextLink) {
       // Nothing to search for in blanks: the no-results line alone.
       {"  ", "  ", "No results for   </ol>\r\n"},
   };
-  for (const auto& c : cases) {
+  // Words that are not listed as typed: lower case of a listed capital word, an absent word, and
+  // listed words with a blank moved or missing. Each gets the same page as any unlisted text.
+  for (const auto& [typed, address] : std::vector<std::pair<std::string, std::string>>{
+           {"paris", "paris"}, {"nothing", "nothing"}, {"greek ", "greek%20"}, {" pad", "%20pad"}}) {
+    cases.push_back({typed, typed,
+                     "No results for " + typed + "<br><br><a href=\"fulltext.htm?q=" + address +
+                         "&amp;start=0\">Search all articles for " + kOpenQuote + typed + kCloseQuote +
+                         "</a></ol>\r\n"});
+  }
+  for (const Case& c : cases) {
     Loaded r(f.Bytes());
     test::WriteFileBytes(r.SearchFile(), "shown before");
     RunKeywordSearch(r.context, r.lists, c.typed);
