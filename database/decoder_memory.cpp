@@ -22,14 +22,8 @@ std::size_t BlockSize(const unsigned char* block) { return *reinterpret_cast<con
 // takes a page fault for every page of it again (a fifth of a 20 KB article's extraction). The
 // blocks are counted only while a decode holds them. Under AddressSanitizer nothing is kept, so a
 // use after free still meets freed memory.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VELLUMAR_SANITIZE
 constexpr std::size_t kBlocksKept = 0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t kBlocksKept = 0;
-#else
-constexpr std::size_t kBlocksKept = 4;
-#endif
 #else
 constexpr std::size_t kBlocksKept = 4;
 #endif
