@@ -26,22 +26,45 @@ bool FindMatchesCase(std::string_view text) {
   return false;
 }
 
+void MatchCounter::Searching() {
+  searched_ = true;
+  counting_ = true;
+  total_ = 0;
+  current_ = 0;
+  pendingSteps_ = 0;
+}
+
 void MatchCounter::Found(int total) {
   searched_ = true;
+  counting_ = false;
   total_ = total > 0 ? total : 0;
   current_ = total_ > 0 ? 1 : 0;
+  Step(pendingSteps_);
+  pendingSteps_ = 0;
+}
+
+void MatchCounter::Step(int by) {
+  if (total_ > 0) current_ = ((current_ - 1 + by) % total_ + total_) % total_ + 1;
 }
 
 void MatchCounter::Next() {
-  if (total_ > 0) current_ = current_ % total_ + 1;
+  if (counting_) {
+    ++pendingSteps_;
+  } else {
+    Step(1);
+  }
 }
 
 void MatchCounter::Previous() {
-  if (total_ > 0) current_ = current_ > 1 ? current_ - 1 : total_;
+  if (counting_) {
+    --pendingSteps_;
+  } else {
+    Step(-1);
+  }
 }
 
 std::string MatchCounter::Text() const {
-  if (!searched_) return {};
+  if (!searched_ || counting_) return {};
   if (total_ == 0) return "No matches";
   return std::to_string(current_) + " of " + std::to_string(total_);
 }

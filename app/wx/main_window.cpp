@@ -298,6 +298,7 @@ void TForm_Main::FindTextChanged(const wxString& text) {
   const wxScopedCharBuffer utf8 = text.utf8_str();
   const std::string bytes(utf8.data(), utf8.length());
   if (trace_) std::fprintf(stderr, "[%lld] find-typed %s\n", MonotonicMilliseconds(), bytes.c_str());
+  matches_.Searching();
   finder_->Search(bytes, FindMatchesCase(bytes));
 }
 

@@ -31,12 +31,14 @@ void RouteControlWheel(void* nativeWebView, std::function<void(int direction)> z
 // ground before a page paints. Set once, before the first page.
 void ShowPagesDark(void* nativeWebView);
 
-// Find in page over the view's own find controller: it highlights every match, selects the current
-// one and scrolls it into view. Results come back later, from the event loop.
+// Find in page over the view's own find controller: it selects the current match and scrolls it
+// into view at once, and marks and counts every match once the typing pauses. Results come back
+// later, from the event loop.
 class PageFinder {
  public:
-  // `found` gets the number of matches of each new search (0 when there is none); `highlighted`
-  // runs whenever a match has been selected and shown.
+  // `found` gets the number of matches of each new search (0 when there is none), after the
+  // search's first match has been shown; `highlighted` runs whenever a match has been selected and
+  // shown.
   PageFinder(void* nativeWebView, std::function<void(unsigned matches)> found,
              std::function<void()> highlighted);
   ~PageFinder();

@@ -99,14 +99,40 @@ struct PageFinder::Native {
   std::function<void(unsigned)> found;
   std::function<void()> highlighted;
   gulong countedHandler = 0, foundHandler = 0;
+  // The whole-page pass of the latest search, waiting for the typing to pause.
+  std::string pendingText;
+  guint32 pendingOptions = 0;
+  guint pendingSource = 0;
+
+  void CancelWholePage() {
+    if (pendingSource != 0) g_source_remove(pendingSource);
+    pendingSource = 0;
+  }
+  void RunWholePage();
 };
 
 namespace {
 
 // As many matches as a page can sensibly show; the count stops there.
 constexpr guint kMostMatches = 10000;
+// Marking and counting every match of one common letter on a long page takes the web process a
+// few hundred milliseconds, and each keystroke's search would wait behind it: that work waits for
+// a pause in the typing, longer than the usual gap between two keys.
+constexpr guint kTypingPauseMs = 250;
 
 }  // namespace
+
+void PageFinder::Native::RunWholePage() {
+  CancelWholePage();
+  if (pendingText.empty()) return;
+  // A search starts in the selection and steps past a match that is selected whole; collapsed to
+  // its start, the current match stays current while every match is marked.
+  webkit_web_view_evaluate_javascript(view, "getSelection().collapseToStart();", -1, "vellumar", nullptr, nullptr,
+                                      nullptr, nullptr);
+  webkit_find_controller_search(controller, pendingText.c_str(), pendingOptions, kMostMatches);
+  webkit_find_controller_count_matches(controller, pendingText.c_str(), pendingOptions, kMostMatches);
+  pendingText.clear();
+}
 
 PageFinder::PageFinder(void* nativeWebView, std::function<void(unsigned matches)> found,
                        std::function<void()> highlighted)
@@ -135,6 +161,7 @@ PageFinder::PageFinder(void* nativeWebView, std::function<void(unsigned matches)
 PageFinder::~PageFinder() {
   if (native_->marking != nullptr) webkit_user_style_sheet_unref(native_->marking);
   if (native_->controller == nullptr) return;
+  native_->CancelWholePage();
   g_signal_handler_disconnect(native_->controller, native_->countedHandler);
   g_signal_handler_disconnect(native_->controller, native_->foundHandler);
   g_object_unref(native_->controller);
@@ -144,20 +171,38 @@ void PageFinder::Search(const std::string& utf8, bool matchCase) {
   if (native_->controller == nullptr) return;
   guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
   if (!matchCase) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
-  webkit_find_controller_search(native_->controller, utf8.c_str(), options, kMostMatches);
-  webkit_find_controller_count_matches(native_->controller, utf8.c_str(), options, kMostMatches);
+  // The first match at once; marking every match and counting them when the typing pauses.
+  webkit_find_controller_search(native_->controller, utf8.c_str(), options, 1);
+  native_->CancelWholePage();
+  native_->pendingText = utf8;
+  native_->pendingOptions = options;
+  native_->pendingSource = g_timeout_add(kTypingPauseMs,
+                                         +[](gpointer data) -> gboolean {
+                                           auto* native = static_cast<Native*>(data);
+                                           native->pendingSource = 0;
+                                           native->RunWholePage();
+                                           return G_SOURCE_REMOVE;
+                                         },
+                                         native_.get());
 }
 
 void PageFinder::Next() {
-  if (native_->controller != nullptr) webkit_find_controller_search_next(native_->controller);
+  if (native_->controller == nullptr) return;
+  native_->RunWholePage();  // the step goes from the match shown, with every match marked
+  webkit_find_controller_search_next(native_->controller);
 }
 
 void PageFinder::Previous() {
-  if (native_->controller != nullptr) webkit_find_controller_search_previous(native_->controller);
+  if (native_->controller == nullptr) return;
+  native_->RunWholePage();
+  webkit_find_controller_search_previous(native_->controller);
 }
 
 void PageFinder::Finish() {
-  if (native_->controller != nullptr) webkit_find_controller_search_finish(native_->controller);
+  if (native_->controller == nullptr) return;
+  native_->CancelWholePage();
+  native_->pendingText.clear();
+  webkit_find_controller_search_finish(native_->controller);
 }
 
 void PageFinder::SetMarking(bool on) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,31 @@ TEST(MatchCounter, NoMatchesAndNoSearch) {
   EXPECT_EQ(counter.Text(), "1 of 1");
   counter.Clear();
   EXPECT_EQ(counter.Text(), "");
+}
+
+// The view shows the first match at once and counts afterwards: Enter pressed in between moves
+// the current match before the count is known, and the count must not put it back on the first.
+TEST(MatchCounter, StepsTakenBeforeTheCountArrivesAreKept) {
+  struct Case {
+    int steps;  // +1 Next, -1 Previous, before the count
+    int total;
+    std::string shown;
+  };
+  for (const Case& c : {Case{2, 5, "3 of 5"}, Case{-1, 5, "5 of 5"}, Case{7, 3, "2 of 3"}, Case{-4, 3, "3 of 3"},
+                        Case{3, 0, "No matches"}, Case{0, 4, "1 of 4"}}) {
+    MatchCounter counter;
+    counter.Found(9);  // an earlier search's count
+    counter.Next();
+    counter.Searching();
+    EXPECT_EQ(counter.Text(), "") << "no count of the new search yet";
+    for (int i = 0; i < std::abs(c.steps); ++i) c.steps > 0 ? counter.Next() : counter.Previous();
+    counter.Found(c.total);
+    EXPECT_EQ(counter.Text(), c.shown) << c.steps << " steps, " << c.total << " matches";
+    counter.Next();  // and once counted, a step moves at once
+    if (c.total > 0) {
+      EXPECT_NE(counter.Text(), c.shown);
+    }
+  }
 }
 
 }  // namespace
