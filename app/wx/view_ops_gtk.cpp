@@ -127,8 +127,8 @@ void PageFinder::Native::RunWholePage() {
   if (pendingText.empty()) return;
   // A search starts in the selection and steps past a match that is selected whole; collapsed to
   // its start, the current match stays current while every match is marked.
-  webkit_web_view_evaluate_javascript(view, "getSelection().collapseToStart();", -1, "vellumar", nullptr, nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view, "getSelection().collapseToStart();", -1, "vellumar", nullptr,
+                                      nullptr, nullptr, nullptr);
   webkit_find_controller_search(controller, pendingText.c_str(), pendingOptions, kMostMatches);
   webkit_find_controller_count_matches(controller, pendingText.c_str(), pendingOptions, kMostMatches);
   pendingText.clear();
@@ -176,14 +176,15 @@ void PageFinder::Search(const std::string& utf8, bool matchCase) {
   native_->CancelWholePage();
   native_->pendingText = utf8;
   native_->pendingOptions = options;
-  native_->pendingSource = g_timeout_add(kTypingPauseMs,
-                                         +[](gpointer data) -> gboolean {
-                                           auto* native = static_cast<Native*>(data);
-                                           native->pendingSource = 0;
-                                           native->RunWholePage();
-                                           return G_SOURCE_REMOVE;
-                                         },
-                                         native_.get());
+  native_->pendingSource = g_timeout_add(
+      kTypingPauseMs,
+      +[](gpointer data) -> gboolean {
+        auto* native = static_cast<Native*>(data);
+        native->pendingSource = 0;
+        native->RunWholePage();
+        return G_SOURCE_REMOVE;
+      },
+      native_.get());
 }
 
 void PageFinder::Next() {

@@ -80,8 +80,8 @@ TEST(MatchCounter, StepsTakenBeforeTheCountArrivesAreKept) {
     int total;
     std::string shown;
   };
-  for (const Case& c : {Case{2, 5, "3 of 5"}, Case{-1, 5, "5 of 5"}, Case{7, 3, "2 of 3"}, Case{-4, 3, "3 of 3"},
-                        Case{3, 0, "No matches"}, Case{0, 4, "1 of 4"}}) {
+  for (const Case& c : {Case{2, 5, "3 of 5"}, Case{-1, 5, "5 of 5"}, Case{7, 3, "2 of 3"},
+                        Case{-4, 3, "3 of 3"}, Case{3, 0, "No matches"}, Case{0, 4, "1 of 4"}}) {
     MatchCounter counter;
     counter.Found(9);  // an earlier search's count
     counter.Next();
