@@ -180,7 +180,13 @@ void KeepWebsiteDataInMemory() {
 }
 
 bool IsEphemeral(void* nativeWebView) {
-  return nativeWebView != nullptr && webkit_web_view_is_ephemeral(View(nativeWebView));
+  // The view's own flag tells only whether it was made ephemeral itself; what it stores goes through
+  // its context's data manager.
+  if (nativeWebView == nullptr) return false;
+  WebKitWebsiteDataManager* manager =
+      webkit_web_context_get_website_data_manager(webkit_web_view_get_context(View(nativeWebView)));
+  return webkit_web_view_is_ephemeral(View(nativeWebView)) ||
+         (manager != nullptr && webkit_website_data_manager_is_ephemeral(manager));
 }
 
 void DisablePageScripts(void* nativeWebView) {

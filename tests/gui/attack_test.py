@@ -321,6 +321,8 @@ class EphemeralWebsiteData(AttackTestCase):
         reader = self.start_attacks(env)
         for article in (10, 12):
             self.open_attack(reader, article)
+        # The reader's own check of its view: the data manager the view stores through is in memory.
+        self.assertNotIn("website data is not ephemeral", reader.lines)
         self.close_and_time(reader)
         left = sorted(os.path.relpath(os.path.join(folder, name), home)
                       for folder, folders, files in os.walk(home) for name in files + folders)
