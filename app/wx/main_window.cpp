@@ -113,8 +113,10 @@ void TForm_Main::CreateControls() {
   Button_Close =
       new GradientButton(Panel_Top, wxPoint(572, 2), kNeoRose, "x", Picture::None, "Close Vellumar");
 
-  // Before the web view exists: a database page may not leave anything behind in the user's home.
+  // Before the web view exists: a database page may not leave anything behind in the user's home,
+  // and pages are drawn without a compositor.
   web_view_ops::KeepWebsiteDataInMemory();
+  web_view_ops::PaintWithoutCompositing();
   Web = wxWebView::New(this, wxID_ANY);
   void* native = Web->GetNativeBackend();
   window_ops::AppendUserAgentToken(native, "Vellumar");

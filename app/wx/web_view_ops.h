@@ -17,6 +17,12 @@ namespace vellumar::web_view_ops {
 // storage, caches and the HSTS list in memory only.
 void KeepWebsiteDataInMemory();
 
+// Call before the first web view is created: every web view made afterwards draws its pages
+// without accelerated compositing. A page of text and pictures gains nothing from it, and it costs
+// the engine a compositor in each process: about 70 MB more and a quarter of a second longer to
+// the first page at start-up (measured under Xvfb with Mesa's software renderer).
+void PaintWithoutCompositing();
+
 // Whether the web view keeps its website data in memory only.
 bool IsEphemeral(void* nativeWebView);
 

@@ -163,6 +163,14 @@ GObject* ConstructEphemeralContext(GType type, guint count, GObjectConstructPara
   return context;
 }
 
+void (*originalSettingsConstructed)(GObject*) = nullptr;
+
+void ConstructedWithoutCompositing(GObject* settings) {
+  if (originalSettingsConstructed != nullptr) originalSettingsConstructed(settings);
+  webkit_settings_set_hardware_acceleration_policy(WEBKIT_SETTINGS(settings),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 }  // namespace
 
 void KeepWebsiteDataInMemory() {
@@ -177,6 +185,18 @@ void KeepWebsiteDataInMemory() {
   originalContextConstructor = contextClass->constructor;
   contextClass->constructor = ConstructEphemeralContext;
   // The class stays referenced for the life of the program, as WebKit's own default context does.
+}
+
+void PaintWithoutCompositing() {
+  // wxWebView loads its first page inside its constructor, before the reader can reach the view's
+  // settings, and a policy changed after that leaves the compositor's memory in place. So the
+  // settings class's construction is wrapped, as the context's is above.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto* settingsClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_SETTINGS));
+  originalSettingsConstructed = settingsClass->constructed;
+  settingsClass->constructed = ConstructedWithoutCompositing;
 }
 
 bool IsEphemeral(void* nativeWebView) {
