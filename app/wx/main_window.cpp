@@ -599,9 +599,12 @@ void TForm_Main::WebLoaded(wxWebViewEvent& event) {
   if (trace_) {
     std::fprintf(stderr, "[%lld] loaded %s\n", MonotonicMilliseconds(), url.c_str());
     // The load can end before the page is laid out; asking for its height lays it out now, so the
-    // GUI benchmark sees when a long page can first be drawn.
-    Web->RunScript("document.documentElement.offsetHeight");
-    std::fprintf(stderr, "[%lld] laid out %s\n", MonotonicMilliseconds(), url.c_str());
+    // GUI benchmark sees when a long page can first be drawn. Not for the toolkit's blank first page:
+    // the wait would hold up the help page's navigation at start-up.
+    if (url != "about:blank") {
+      Web->RunScript("document.documentElement.offsetHeight");
+      std::fprintf(stderr, "[%lld] laid out %s\n", MonotonicMilliseconds(), url.c_str());
+    }
   }
 }
 
