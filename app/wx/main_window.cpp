@@ -128,6 +128,9 @@ void TForm_Main::CreateControls() {
   if (!remoteBlock_) std::fprintf(stderr, "vellumar: remote loads could not be blocked\n");
   if (trace_ && !web_view_ops::IsEphemeral(native)) std::fprintf(stderr, "website data is not ephemeral\n");
   if (dark) view_ops::ShowPagesDark(native);
+  // Until the engine's process has started and painted, the place of the page shows the ground the
+  // page will have, not the window's grey.
+  Web->SetBackgroundColour(dark ? Rgb(view_ops::kDarkPageGround) : *wxWHITE);
   Panel_Bottom = new GradientPanel(this, "", panels);
   Progress_Index = new IndexProgress(Panel_Bottom, panels);
   Progress_Index->Hide();

@@ -2,6 +2,7 @@
 // What the window asks of the web view beyond wxWebView's own calls: its context menu's Back and
 // Forward, find in page, zoom, print. One implementation per platform (view_ops_gtk.cpp); every
 // function takes the toolkit's native handle of the web view (wxWebView::GetNativeBackend()).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back, s
 // The mouse wheel turned with Ctrl held over the view runs `zoom` with +1 (away from the user:
 // larger) or -1, and does not scroll the page. Set once, for the view's life.
 void RouteControlWheel(void* nativeWebView, std::function<void(int direction)> zoom);
+
+// The ground of the dark pages (0xRRGGBB), also what the window shows where the page will be
+// before the view has painted anything.
+inline constexpr std::uint32_t kDarkPageGround = 0x1D2128;
 
 // Shows every page dark: a style sheet that the view lays over each page (the page files stay as
 // they are) with light text, readable link colours and a light ground behind pictures, and a dark

@@ -249,7 +249,7 @@ namespace {
 
 // User-level and !important: it wins over the pages' own rules, the help page's inline ones too.
 constexpr const char* kDarkPages =
-    "html, body { background-color: #1d2128 !important; color: #dfe3e8 !important; }"
+    "html, body { background-color: #1d2128 !important; color: #dfe3e8 !important; }"  // kDarkPageGround
     "body * { color: inherit !important; background-color: transparent !important;"
     " border-color: #5a6270 !important; }"
     "a:link, a:link * { color: #8ab4ff !important; }"
@@ -269,7 +269,8 @@ void ShowPagesDark(void* nativeWebView) {
                                                             WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
   webkit_user_style_sheet_unref(sheet);
-  const GdkRGBA ground{0x1d / 255.0, 0x21 / 255.0, 0x28 / 255.0, 1.0};
+  const GdkRGBA ground{(kDarkPageGround >> 16 & 0xFF) / 255.0, (kDarkPageGround >> 8 & 0xFF) / 255.0,
+                       (kDarkPageGround & 0xFF) / 255.0, 1.0};
   webkit_web_view_set_background_color(view, &ground);
 }
 

@@ -16,8 +16,6 @@ For each program, from the start of its process:
 Both programs start warm: the first run of each (which builds the peer's dictionary index and the
 reader's full-text index) is not counted.
 """
-import ctypes
-import ctypes.util
 import os
 import re
 import shutil
@@ -28,48 +26,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "gui"))
-from harness import Display, Reader  # noqa: E402
+from harness import Display, Reader, Screen  # noqa: E402
 
 WATCH_SECONDS = 6.0
 TITLES = ("algorithm", "compiler", "Lisp", "Unix", "kernel", "byte", "Emacs", "Ethernet", "Fortran", "Pascal")
-
-
-class Screen:
-    """The X server's pixels through Xlib's XGetImage: about 5 ms for the whole screen, where a
-    process per shot (import, xwd) takes ten times as long."""
-
-    def __init__(self, display_name, size):
-        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x.XGetImage.restype = ctypes.c_void_p
-        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x.XDestroyImage.argtypes = [ctypes.c_void_p]
-        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = self.x.XOpenDisplay(display_name.encode())
-        if not self.display:
-            raise RuntimeError("cannot open display %s" % display_name)
-        self.root = self.x.XDefaultRootWindow(self.display)
-        self.width, self.height = size
-
-    def rows(self, area):
-        """One hash per row of the screen's rectangle `area` (left, top, width, height)."""
-        left, top, width, height = area
-        image = self.x.XGetImage(self.display, self.root, left, top, width, height, 0xFFFFFF, 2)  # ZPixmap, RGB only
-        if not image:
-            raise RuntimeError("XGetImage failed")
-        # XImage: width, height, xoffset, format (ints), then data; bytes_per_line at offset 44.
-        data = ctypes.cast(image + 16, ctypes.POINTER(ctypes.c_void_p))[0]
-        stride = ctypes.cast(image + 44, ctypes.POINTER(ctypes.c_int))[0]
-        pixels = ctypes.string_at(data, stride * height)
-        self.x.XDestroyImage(image)
-        return [hash(pixels[row * stride:(row + 1) * stride]) for row in range(height)]
-
-    def close(self):
-        self.x.XCloseDisplay(self.display)
 
 
 def watch(screen, started, seconds, area):
@@ -269,7 +229,7 @@ def main():
     if shutil.which("goldendict") is None or not os.path.exists("/usr/share/dictd/foldoc.index"):
         sys.exit("peer_bench: needs goldendict and dict-foldoc (apt-get install goldendict dict-foldoc)")
     display = Display()
-    screen = Screen(display.env["DISPLAY"], display.screen)
+    screen = Screen(display)
     work = tempfile.mkdtemp(prefix="vellumar-peer-")
     cache = os.path.join(work, "reader-cache")
     peer = Peer(display, os.path.join(work, "peer-home"))

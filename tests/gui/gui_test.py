@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Display, Reader, SCREEN, poll
+from harness import FRAME, Display, Reader, SCREEN, Screen, poll
 
 EXE = WRITER = ARTEFACTS = None
 
@@ -854,6 +854,46 @@ class DarkAppearance(ReaderTestCase):
         (bar,), = self.display.grab(left + 400, top + height - 4 - 20, 1, 1)
         self.assertTrue(near(bar, gradient_row(self.NIGHT_PANEL, 8, 28)), "the find bar's row 8 is %r" % (bar,))
         self.display.screenshot(os.path.join(ARTEFACTS, "dark-article.png"))
+
+
+class StartUpGround(ReaderTestCase):
+    """While WebKit's process starts, the place of the page shows the ground the page will have, never
+    the window's grey: watched from the start of the process to the help page, on a light and on a
+    dark desktop."""
+
+    def dark_desktop(self):
+        home = tempfile.mkdtemp(prefix="vellumar-dark-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.makedirs(os.path.join(home, "gtk-3.0"))
+        with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
+        return {"XDG_CONFIG_HOME": home}
+
+    def test_the_page_area_shows_the_page_ground_from_the_first_frame(self):
+        screen = Screen(self.display)
+        self.addCleanup(screen.close)
+        # The window comes up centred. A strip of the page's left margin (the help page keeps ten
+        # pixels clear there), below the top panel.
+        strip = ((SCREEN[0] - 600) // 2 + FRAME + 3, (SCREEN[1] - 400) // 2 + FRAME + 26 + 10, 1, 100)
+        laid_out = re.compile(r"^\[\d+\] laid out file://.*/help\.html$")
+        for name, env, ground in (("light", {}, (0xFF, 0xFF, 0xFF)), ("dark", self.dark_desktop(), (0x1D, 0x21, 0x28))):
+            with self.subTest(desktop=name):
+                empty = screen.colours(strip)
+                reader = Reader(self.display, EXE, WRITER, env=env)
+                self.addCleanup(reader.close)
+                before_page, after_page = [], []
+                deadline = time.monotonic() + 60
+                while len(after_page) < 20 and time.monotonic() < deadline:
+                    page_done = any(laid_out.match(line) for line in list(reader.lines))
+                    colours = screen.colours(strip)
+                    if colours != empty:
+                        (after_page if page_done else before_page).append(colours)
+                    time.sleep(0.005)
+                self.assertTrue(before_page, "the window was never seen before its first page was laid out")
+                self.assertEqual(after_page[-1], {ground}, "the help page's margin")
+                others = sorted({c for colours in before_page + after_page for c in colours} - {ground})
+                self.assertEqual(others, [], "seen in the page's place while the page was coming: %r" % others)
+                reader.close()
 
 
 class HighDpi(unittest.TestCase):

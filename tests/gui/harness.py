@@ -2,6 +2,8 @@
 
 Shared by the GUI tests and the GUI benchmark.
 """
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -135,6 +137,56 @@ class Display:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+
+
+class Screen:
+    """The X server's pixels read through Xlib's XGetImage, for watching the screen change: about
+    5 ms for the whole screen, where a process per shot (import, xwd) takes ten times as long."""
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XDestroyImage.argtypes = [ctypes.c_void_p]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.handle = self.x.XOpenDisplay(display.env["DISPLAY"].encode())
+        if not self.handle:
+            raise RuntimeError("cannot open display %s" % display.env["DISPLAY"])
+        self.root = self.x.XDefaultRootWindow(self.handle)
+
+    def raw(self, left, top, width, height):
+        """A rectangle's pixels as (bytes, bytes per row); a pixel is blue, green, red and a pad byte."""
+        image = self.x.XGetImage(self.handle, self.root, left, top, width, height, 0xFFFFFF, 2)  # ZPixmap, RGB
+        if not image:
+            raise RuntimeError("XGetImage failed")
+        # XImage: width, height, xoffset, format (ints), then data; bytes_per_line at offset 44.
+        data = ctypes.cast(image + 16, ctypes.POINTER(ctypes.c_void_p))[0]
+        stride = ctypes.cast(image + 44, ctypes.POINTER(ctypes.c_int))[0]
+        pixels = ctypes.string_at(data, stride * height)
+        self.x.XDestroyImage(image)
+        return pixels, stride
+
+    def rows(self, area):
+        """One hash per row of the rectangle `area` (left, top, width, height)."""
+        pixels, stride = self.raw(*area)
+        return [hash(pixels[row * stride:(row + 1) * stride]) for row in range(area[3])]
+
+    def colours(self, area):
+        """The distinct (red, green, blue) colours in the rectangle `area`."""
+        pixels, stride = self.raw(*area)
+        found = set()
+        for row in range(area[3]):
+            line = pixels[row * stride:row * stride + 4 * area[2]]
+            found.update((line[i + 2], line[i + 1], line[i]) for i in range(0, len(line), 4))
+        return found
+
+    def close(self):
+        self.x.XCloseDisplay(self.handle)
 
 
 def poll(condition, timeout, what):
