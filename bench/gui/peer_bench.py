@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "gui"))
-from harness import Display, Reader, Screen  # noqa: E402
+from harness import Display, Reader, Screen, process_tree  # noqa: E402
 
 WATCH_SECONDS = 6.0
 TITLES = ("algorithm", "compiler", "Lisp", "Unix", "kernel", "byte", "Emacs", "Ethernet", "Fortran", "Pascal")
@@ -65,24 +65,6 @@ def timings(shots):
             break
         complete = t
     return window, complete
-
-
-def process_tree(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, IndexError, ValueError):
-                pass
-    tree, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        tree.append(p)
-        todo.extend(children.get(p, []))
-    return tree
 
 
 def resident_frames(pid):

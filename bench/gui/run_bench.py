@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "gui"))
-from harness import Display, Reader  # noqa: E402
+from harness import Display, Reader, process_tree  # noqa: E402
 
 
 def bare(display, first, second=None):
@@ -35,28 +35,16 @@ def stamp(lines, kind, url_end):
 
 
 def resident_kib(pid):
-    """Resident memory of `pid` and of its descendants (WebKit's web and network processes)."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except (OSError, IndexError, ValueError):
-                pass
-
+    """Resident memory of `pid`, and of it with its descendants (WebKit's web and network processes)."""
     def rss(p):
         with open("/proc/%d/status" % p) as f:
             return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
-    own, total, todo = rss(pid), 0, [pid]
-    while todo:
-        p = todo.pop()
+    own, total = rss(pid), 0
+    for p in process_tree(pid):
         try:
             total += rss(p)
         except (OSError, AttributeError):
             pass
-        todo.extend(children.get(p, []))
     return own, total
 
 

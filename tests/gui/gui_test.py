@@ -44,6 +44,15 @@ class ReaderTestCase(unittest.TestCase):
         self.addCleanup(reader.close)
         return reader
 
+    def dark_desktop(self):
+        """The environment of a desktop whose GTK settings prefer the dark appearance."""
+        home = tempfile.mkdtemp(prefix="vellumar-dark-")
+        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
+        os.makedirs(os.path.join(home, "gtk-3.0"))
+        with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
+        return {"XDG_CONFIG_HOME": home}
+
     def start_on_help_page(self):
         reader = self.start()
         reader.wait_shown("help.html", timeout=60)
@@ -814,13 +823,7 @@ class DarkAppearance(ReaderTestCase):
     NIGHT_PANEL = (0x4A5566, 0x1A2638)
 
     def test_dark_preference_gives_dark_pages_and_panels(self):
-        # A desktop whose GTK settings prefer the dark appearance.
-        home = tempfile.mkdtemp(prefix="vellumar-dark-")
-        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        os.makedirs(os.path.join(home, "gtk-3.0"))
-        with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
-            f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
-        reader = Reader(self.display, EXE, WRITER, env={"XDG_CONFIG_HOME": home})
+        reader = Reader(self.display, EXE, WRITER, env=self.dark_desktop())
         self.addCleanup(reader.close)
         reader.wait_shown("help.html", timeout=60)
         reader.find_window()
@@ -860,14 +863,6 @@ class StartUpGround(ReaderTestCase):
     """While WebKit's process starts, the place of the page shows the ground the page will have, never
     the window's grey: watched from the start of the process to the help page, on a light and on a
     dark desktop."""
-
-    def dark_desktop(self):
-        home = tempfile.mkdtemp(prefix="vellumar-dark-")
-        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        os.makedirs(os.path.join(home, "gtk-3.0"))
-        with open(os.path.join(home, "gtk-3.0", "settings.ini"), "w") as f:
-            f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n")
-        return {"XDG_CONFIG_HOME": home}
 
     def test_the_page_area_shows_the_page_ground_from_the_first_frame(self):
         screen = Screen(self.display)

@@ -189,6 +189,25 @@ class Screen:
         self.x.XCloseDisplay(self.handle)
 
 
+def process_tree(pid):
+    """`pid` and all its descendants (for the reader: WebKit's web and network processes)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+                children.setdefault(ppid, []).append(int(entry))
+            except (OSError, IndexError, ValueError):
+                pass
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(children.get(p, []))
+    return tree
+
+
 def poll(condition, timeout, what):
     deadline = time.monotonic() + timeout
     while True:
