@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/wx/view_ops.h"
@@ -248,25 +250,31 @@ void RouteControlWheel(void* nativeWebView, std::function<void(int direction)> z
 namespace {
 
 // User-level and !important: it wins over the pages' own rules, the help page's inline ones too.
-constexpr const char* kDarkPages =
-    "html, body { background-color: #1d2128 !important; color: #dfe3e8 !important; }"  // kDarkPageGround
-    "body * { color: inherit !important; background-color: transparent !important;"
-    " border-color: #5a6270 !important; }"
-    "a:link, a:link * { color: #8ab4ff !important; }"
-    "a:visited, a:visited * { color: #c6a6ff !important; }"
-    "a:active, a:active * { color: #ffc266 !important; }"
-    "hr { background-color: #5a6270 !important; }"
-    "img { background-color: #ffffff !important; }"
-    "input, textarea, select, button { background-color: #2b313b !important; color: #e8ebef !important; }"
-    "::selection { background-color: #3d6db5 !important; color: #ffffff !important; }";
+std::string DarkPagesSheet() {
+  char ground[8];
+  std::snprintf(ground, sizeof ground, "#%06x", static_cast<unsigned>(kDarkPageGround));
+  return std::string("html, body { background-color: ") + ground +
+         " !important; color: #dfe3e8 !important; }"
+         "body * { color: inherit !important; background-color: transparent !important;"
+         " border-color: #5a6270 !important; }"
+         "a:link, a:link * { color: #8ab4ff !important; }"
+         "a:visited, a:visited * { color: #c6a6ff !important; }"
+         "a:active, a:active * { color: #ffc266 !important; }"
+         "hr { background-color: #5a6270 !important; }"
+         "img { background-color: #ffffff !important; }"
+         "input, textarea, select, button { background-color: #2b313b !important;"
+         " color: #e8ebef !important; }"
+         "::selection { background-color: #3d6db5 !important; color: #ffffff !important; }";
+}
 
 }  // namespace
 
 void ShowPagesDark(void* nativeWebView) {
   if (nativeWebView == nullptr) return;
   WebKitWebView* view = View(nativeWebView);
-  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(kDarkPages, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  WebKitUserStyleSheet* sheet =
+      webkit_user_style_sheet_new(DarkPagesSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
   webkit_user_style_sheet_unref(sheet);
   const GdkRGBA ground{(kDarkPageGround >> 16 & 0xFF) / 255.0, (kDarkPageGround >> 8 & 0xFF) / 255.0,

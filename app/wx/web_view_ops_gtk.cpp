@@ -189,8 +189,8 @@ void KeepWebsiteDataInMemory() {
 
 void PaintWithoutCompositing() {
   // wxWebView loads its first page inside its constructor, before the reader can reach the view's
-  // settings, and a policy changed after that leaves the compositor's memory in place. So the
-  // settings class's construction is wrapped, as the context's is above.
+  // settings; for the engine to start without a compositor the policy has to be there already. So
+  // the settings class's construction is wrapped, as the context's is above.
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -885,6 +885,7 @@ class StartUpGround(ReaderTestCase):
                         (after_page if page_done else before_page).append(colours)
                     time.sleep(0.005)
                 self.assertTrue(before_page, "the window was never seen before its first page was laid out")
+                self.assertTrue(after_page, "the help page was not laid out within a minute")
                 self.assertEqual(after_page[-1], {ground}, "the help page's margin")
                 others = sorted({c for colours in before_page + after_page for c in colours} - {ground})
                 self.assertEqual(others, [], "seen in the page's place while the page was coming: %r" % others)
