@@ -13,7 +13,7 @@ std::int64_t FilePosition(std::uint32_t position) { return static_cast<std::int3
 
 }  // namespace
 
-Database::Database(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {
+Database::Database(std::unique_ptr<Stream> stream) : stream_(std::move(stream)), fileSize_(stream_->Size()) {
   // One read of the 32 bytes: a file that ends inside the header leaves the rest 0.
   std::string bytes(4 * kHeaderValueCount, '\0');
   stream_->Seek(kHeaderPosition);
@@ -26,6 +26,7 @@ void Database::Open(const std::string& path) {
   // The settings (page size limit, progress hook) stay; only the file and what it says change.
   Database opened(std::make_unique<FileStream>(path, OpenMode::ReadShared));
   stream_ = std::move(opened.stream_);
+  fileSize_ = opened.fileSize_;
   header_ = opened.header_;
   positions_ = opened.positions_;
 }
@@ -47,7 +48,7 @@ std::string Database::ReadBytes(Extent extent) {
   Stream& s = OpenStream();
   const std::int64_t at = FilePosition(extent.position);
   if (extent.size <= 0 || at < 0) return {};
-  const std::int64_t available = std::max<std::int64_t>(0, s.Size() - at);
+  const std::int64_t available = std::max<std::int64_t>(0, fileSize_ - at);
   std::string bytes(static_cast<std::size_t>(std::min(extent.size, available)), '\0');
   s.Seek(at);
   bytes.resize(s.Read(bytes.data(), bytes.size()));
@@ -55,8 +56,9 @@ std::string Database::ReadBytes(Extent extent) {
 }
 
 std::vector<std::uint32_t> Database::ReadTable(std::uint32_t tablePosition, std::uint32_t entries) {
+  OpenStream();  // throws before Open
   const auto reach = static_cast<std::uint64_t>(
-      std::clamp<std::int64_t>(OpenStream().Size(), 0, static_cast<std::int64_t>(kReachableSize)));
+      std::clamp<std::int64_t>(fileSize_, 0, static_cast<std::int64_t>(kReachableSize)));
   if (tablePosition >= reach) return {};
   const std::uint64_t available = (reach - tablePosition) / kTableElementSize;
   const std::uint64_t elements = std::min<std::uint64_t>(std::uint64_t{entries} + 1, available);

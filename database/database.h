@@ -46,8 +46,8 @@ class Database {
 
   const Header& header() const { return header_; }
   const BlockPositions& positions() const { return positions_; }
-  // The file's size in bytes (0 before Open).
-  std::int64_t FileSize() const { return stream_ ? stream_->Size() : 0; }
+  // The file's size in bytes when it was opened (0 before Open).
+  std::int64_t FileSize() const { return fileSize_; }
 
   // Entry accessors. Any entry number is accepted: the table position wraps like every other.
   // Article entries take end - start as signed 32-bit (zero or less is an empty entry); image entries
@@ -99,6 +99,9 @@ class Database {
   Stream& OpenStream();  // throws std::logic_error before Open
 
   std::unique_ptr<Stream> stream_;
+  // Taken once: the file is read-only to the reader, and asking the system at every entry read cost
+  // a call per image. A file that shrinks later still only gives short reads.
+  std::int64_t fileSize_ = 0;
   Header header_;
   BlockPositions positions_;
   std::uint64_t pageSizeLimit_ = kPageSizeLimit;

@@ -23,6 +23,21 @@ constexpr const char* kInUse = "The file is in use by another process";
   throw FileError(std::string("Cannot ") + verb + " file \"" + path + "\". " + reason);
 }
 
+// A descriptor closed when it goes out of scope (-1 holds nothing).
+class OwnedDescriptor {
+ public:
+  explicit OwnedDescriptor(int fd) : fd_(fd) {}
+  ~OwnedDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OwnedDescriptor(const OwnedDescriptor&) = delete;
+  OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Takes the lock without waiting; false when another handle holds a conflicting one.
 bool TryLock(int fd, int operation) {
   int rc;
@@ -49,6 +64,17 @@ bool EmptyLockedFile(const std::string& path, int& fd, mode_t mode) {
 
 FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
   const bool create = mode == OpenMode::Create;
+  // Most creates make a file that was not there (the clean-up removed the last page's): such a file
+  // is empty and no folder, so it needs neither the look at what is there nor the emptying.
+  if (create) {
+    const int fresh = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fresh >= 0) {
+      TryLock(fresh, LOCK_EX);  // nobody else can have opened a file this new
+      handle_ = fresh;
+      return;
+    }
+    if (errno != EEXIST) ThrowFileError("create", path, std::strerror(errno));
+  }
   const int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags, 0666);
   const char* verb = create ? "create" : "open";
@@ -147,19 +173,17 @@ bool ForceDirectories(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
+  // Opened first, for the lock test; the checks then look at what was opened. A symbolic link (not
+  // followed) or a file that cannot be opened is looked at by name and has no lock to test.
+  const OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  const bool found = fd.get() >= 0 ? fstat(fd.get(), &st) == 0 : ::lstat(path.c_str(), &st) == 0;
   // A file with no write bit at all stands for a read-only file; the bits are tested directly, since
   // root passes access().
-  if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0 && !TryLock(fd, LOCK_EX)) {
-    ::close(fd);
-    return false;  // another handle holds it open with a lock
-  }
-  const bool removed = ::unlink(path.c_str()) == 0;
-  if (fd >= 0) ::close(fd);
-  return removed;
+  const bool readOnly = !S_ISLNK(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (!found || S_ISDIR(st.st_mode) || readOnly) return false;
+  if (fd.get() >= 0 && !TryLock(fd.get(), LOCK_EX)) return false;  // another handle holds it locked
+  return ::unlink(path.c_str()) == 0;  // the lock goes with the descriptor, after the unlink
 }
 
 }  // namespace vellumar

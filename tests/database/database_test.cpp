@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 
 #include "database/database_writer.h"
 #include "tests/support/fixtures.h"
@@ -220,6 +221,21 @@ TEST(Database, OpenReadsTheHeaderOfAFileOnDisk) {
   EXPECT_TRUE(db.IsOpen());
   EXPECT_EQ(db.header().ArticleCount, 2671u);
   EXPECT_EQ(db.header().ImageCount, 3u);
+}
+
+// The size is taken when the file is opened; a file cut short afterwards gives the bytes it still
+// holds, never more or stale ones.
+TEST(Database, AFileCutAfterOpeningGivesWhatItStillHolds) {
+  TempDir dir;
+  const test::Fixture f = test::SmallEncyclopedia();
+  WriteFileBytes(dir / "Orrindex.orx", f.Bytes());
+  Database db;
+  db.Open(dir / "Orrindex.orx");
+  const Extent image = db.ImageExtent(2);
+  ASSERT_EQ(db.ReadBytes(image), test::FakeJpeg(2));
+  std::filesystem::resize_file(dir / "Orrindex.orx", static_cast<std::uintmax_t>(image.position + 3));
+  EXPECT_EQ(db.ReadBytes(image), test::FakeJpeg(2).substr(0, 3));
+  EXPECT_EQ(db.ReadBytes({.position = image.position + 10, .size = 5}), "");
 }
 
 TEST(Database, OpeningAMissingOrLockedFileNamesTheFile) {

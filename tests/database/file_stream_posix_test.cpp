@@ -22,5 +22,20 @@ TEST(FileStreamPosix, CreateKeepsThePermissionsOfTheFileItEmpties) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// DeleteFile removes a symbolic link itself, whatever it points to (a read-only file, nothing);
+// what it points to stays.
+TEST(FileStreamPosix, DeleteFileRemovesTheLinkNotWhatItPointsTo) {
+  test::TempDir dir;
+  test::WriteFileBytes(dir / "read-only", "kept");
+  fs::permissions(dir / "read-only", fs::perms::owner_read);
+  fs::create_symlink(dir / "read-only", dir / "link");
+  fs::create_symlink(dir / "missing", dir / "dangling");
+  EXPECT_TRUE(DeleteFile(dir / "link"));
+  EXPECT_TRUE(DeleteFile(dir / "dangling"));
+  EXPECT_FALSE(fs::is_symlink(dir / "link"));
+  EXPECT_FALSE(fs::is_symlink(dir / "dangling"));
+  EXPECT_TRUE(FileExists(dir / "read-only"));
+}
+
 }  // namespace
 }  // namespace vellumar
