@@ -1,11 +1,15 @@
 // ShowArticle for a typical article with pictures (about 40 KB of HTML, three 30 KB images) against
-// the bare work: decoding the same entry from memory to memory and copying the image bytes.
+// the bare work: decoding the same entry from memory to memory and copying the image bytes. A third
+// series times the page folder's file work alone, done with bare C calls: with the bare work it is
+// the least ShowArticle could take on this machine's file system.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -107,6 +111,34 @@ void BM_DecodeInMemoryAndCopyImages(benchmark::State& state) {
   }
 }
 
+// The file work ShowArticle cannot do without, with bare C calls: remove the last page's four files
+// and write the same bytes into four new ones.
+void BM_BareFileWork(benchmark::State& state) {
+  Setup& s = Shared();
+  const std::string folder = s.root + "bare/";
+  std::filesystem::create_directory(folder);
+  const std::string page = ArticleHtml();
+  const std::string names[] = {"123.htm", "7.jpg", "8.jpg", "9.jpg"};
+  const std::string bytes[] = {page, ImageBytes(7), ImageBytes(8), ImageBytes(9)};
+  auto write = [&] {
+    for (int i = 0; i < 4; ++i) {
+      const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen((folder + names[i]).c_str(), "wb"),
+                                                              &std::fclose);
+      if (!f || std::fwrite(bytes[i].data(), 1, bytes[i].size(), f.get()) != bytes[i].size()) return false;
+    }
+    return true;
+  };
+  if (!write()) {
+    state.SkipWithError("the bare files could not be written");
+    return;
+  }
+  for (auto _ : state) {
+    for (const std::string& name : names) std::remove((folder + name).c_str());
+    write();
+  }
+}
+
+BENCHMARK(BM_BareFileWork)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeInMemoryAndCopyImages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowArticle)->Unit(benchmark::kMicrosecond);
 
