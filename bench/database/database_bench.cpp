@@ -1,8 +1,9 @@
 // ExtractArticle of typical article sizes (stored entry read into memory, decoded into the page
 // file) against a baseline in the same run: the same stored entry decoded memory to memory with
 // liblzma's own LZMA-alone decoder. The ratio of the two medians is what the entry read, the file
-// output and the streaming decoder cost. A third series, DecodeLzmaStream between memory streams,
-// separates the decoder from the files. The memory series reports what one decode allocates.
+// output and the streaming decoder cost; BareWrite times the file output alone, with bare C calls.
+// DecodeLzmaStream between memory streams separates the decoder from the files. The memory series
+// reports what one decode allocates.
 #include <benchmark/benchmark.h>
 #include <lzma.h>
 
@@ -130,6 +131,24 @@ void BM_ExtractArticleReplacingTheTarget(benchmark::State& state) {
   SetBytes(state, s);
 }
 
+// The page file alone, written with bare C calls as ExtractArticle's timing sees it (the old file
+// removed outside the timing): with the baseline it is the least ExtractArticle could take here.
+void BM_BareWrite(benchmark::State& state) {
+  Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
+  const std::string target = s.folder.path() + "bare.htm";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::remove(target.c_str());
+    state.ResumeTiming();
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(target.c_str(), "wb"), &std::fclose);
+    if (!f || std::fwrite(s.html.data(), 1, s.html.size(), f.get()) != s.html.size()) {
+      state.SkipWithError("the bare file could not be written");
+      break;
+    }
+  }
+  SetBytes(state, s);
+}
+
 // The baseline: liblzma's LZMA-alone decoder, stored bytes in memory to a buffer in memory.
 void BM_DecodeInMemoryBaseline(benchmark::State& state) {
   Setup& s = Shared(static_cast<std::size_t>(state.range(0)));
@@ -188,6 +207,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ExtractArticle)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExtractArticleReplacingTheTarget)->Arg(40 << 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareWrite)->Arg(20 << 10)->Arg(40 << 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeInMemoryBaseline)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeLzmaStreamInMemory)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 // Arguments: page size, declared size (1) or end marker only (0), lc (8 takes the SDK decoder).
