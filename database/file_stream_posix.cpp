@@ -46,15 +46,22 @@ bool TryLock(int fd, int operation) {
   return rc == 0;
 }
 
+// Creates a file that must not exist yet and takes its lock, which is always granted: nobody else can
+// have opened a file this new. -1 with errno set when the file cannot be created (EEXIST: it is there).
+int CreateLockedNewFile(const std::string& path, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd >= 0) TryLock(fd, LOCK_EX);
+  return fd;
+}
+
 // Empties a file whose lock the caller holds. A file with data is replaced by a new empty one with
 // the same permissions rather than truncated: on ext4, emptying a file that has data makes its close
 // wait for the disk, which turned every rewrite of a generated page into milliseconds.
 bool EmptyLockedFile(const std::string& path, int& fd, mode_t mode) {
   if (::unlink(path.c_str()) != 0) return ftruncate(fd, 0) == 0;
-  const int fresh = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+  const int fresh = CreateLockedNewFile(path, mode & 07777);
   if (fresh < 0) return false;
   fchmod(fresh, mode & 07777);  // exactly the old permissions, whatever the umask
-  TryLock(fresh, LOCK_EX);      // nobody else can have opened a file this new
   ::close(fd);
   fd = fresh;
   return true;
@@ -67,9 +74,8 @@ FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
   // Most creates make a file that was not there (the clean-up removed the last page's): such a file
   // is empty and no folder, so it needs neither the look at what is there nor the emptying.
   if (create) {
-    const int fresh = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fresh = CreateLockedNewFile(path, 0666);
     if (fresh >= 0) {
-      TryLock(fresh, LOCK_EX);  // nobody else can have opened a file this new
       handle_ = fresh;
       return;
     }
@@ -100,10 +106,8 @@ FileStream::FileStream(const std::string& path, OpenMode mode) : path_(path) {
 }
 
 FileStream FileStream::CreateNew(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = CreateLockedNewFile(path, 0600);
   if (fd < 0) ThrowFileError("create", path, std::strerror(errno));
-  // Nobody else can have opened a file this new, so the lock is always granted.
-  TryLock(fd, LOCK_EX);
   return FileStream(path, fd);
 }
 
