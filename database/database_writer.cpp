@@ -13,8 +13,7 @@ namespace {
 
 // The encoder asks for the same few large blocks (its state, match finder and window) for every
 // entry and clears them itself. Keeping the freed blocks for the next entry of the same settings
-// spares a fresh mapping and its page faults per entry: a database of thousands of small articles
-// is written several times faster, and the bytes are the same.
+// spares a fresh mapping and its page faults per entry (bench/measured.md); the bytes are the same.
 struct FreeDeleter {
   void operator()(void* address) const { std::free(address); }
 };

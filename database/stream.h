@@ -49,6 +49,22 @@ class MemoryStream final : public Stream {
   std::int64_t position_ = 0;
 };
 
+// An output that keeps nothing and counts the bytes written to it: a decode of any size can be
+// measured without holding its output.
+class CountingSink final : public Stream {
+ public:
+  std::size_t Read(void*, std::size_t) override { return 0; }
+  std::size_t Write(const void*, std::size_t count) override {
+    written += count;
+    return count;
+  }
+  void Seek(std::int64_t) override {}
+  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
+  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
+
+  std::uint64_t written = 0;
+};
+
 // The three ways the reader opens a file. On Windows they are the system's share modes; on POSIX
 // advisory locks stand in for them between cooperating processes (exclusive modes hold an exclusive
 // lock, the shared read a shared one). file_stream_posix.cpp and file_stream_win.cpp implement them.

@@ -6,23 +6,6 @@
 namespace vellumar::orx {
 namespace {
 
-using Runner = int (*)(const Args&, std::ostream&, std::ostream&);
-
-Runner FindRunner(const std::string& command) {
-  if (command == "info") return RunInfo;
-  if (command == "extract") return RunExtract;
-  if (command == "image") return RunImage;
-  if (command == "check") return RunCheck;
-  if (command == "pack") return RunPack;
-  if (command == "export") return RunExport;
-  if (command == "search") return RunSearch;
-#if VELLUMAR_FULLTEXT
-  if (command == "index") return RunIndex;
-  if (command == "find") return RunFind;
-#endif
-  return nullptr;
-}
-
 bool IsHelp(const std::string& word) { return word == "--help" || word == "-h"; }
 
 }  // namespace
@@ -37,7 +20,7 @@ int Main(const Args& args, std::ostream& out, std::ostream& err) {
     out << MainHelp();
     return 0;
   }
-  Runner runner = FindRunner(command);
+  Runner runner = RunnerOf(command);
   if (!runner) {
     err << "orx: unknown command \"" << command << "\"\n\n" << MainHelp();
     return 2;

@@ -76,7 +76,7 @@ class Checker {
     const auto [it, added] = decoded_.try_emplace({extent.position, extent.size});
     if (!added) return it->second;
     MemoryStream input(db_.ReadBytes(extent));
-    CountingStream output;
+    CountingSink output;
     try {
       it->second.decoded = DecodeLzmaStream(input, output);
     } catch (const std::bad_alloc&) {

@@ -10,16 +10,19 @@
 namespace vellumar::orx {
 namespace {
 
+// One row per command: its name, its usage (synopsis and --help text) and the function that runs it.
 struct CommandText {
   std::string_view name;
   std::string_view synopsis;
   std::string_view help;
+  Runner run;
 };
 
 constexpr std::array kCommands = {
     CommandText{"info", "orx info DB",
                 "Prints the eight header values and the six block positions of the database DB,\n"
-                "one \"Name: value\" line each, values as unsigned decimal numbers.\n"},
+                "one \"Name: value\" line each, values as unsigned decimal numbers.\n",
+                RunInfo},
     CommandText{"extract", "orx extract [--limit BYTES] DB N [OUT]",
                 "Decodes article entry N of DB into the file OUT, or to standard output when OUT is\n"
                 "not given. Entry 0 is the style sheet. N follows the reader's integer rule\n"
@@ -27,11 +30,13 @@ constexpr std::array kCommands = {
                 "The decode stops after 32M bytes, the reader's page size limit, and then counts as\n"
                 "failed; --limit BYTES (a number, optionally with K, M or G) sets another limit.\n"
                 "Exit status: 0 decoded, 1 the entry does not decode (OUT is still created and holds\n"
-                "what was decoded, possibly nothing), 2 a usage or file error.\n"},
+                "what was decoded, possibly nothing), 2 a usage or file error.\n",
+                RunExtract},
     CommandText{"image", "orx image DB N [OUT]",
                 "Copies the stored bytes of image N of DB into the file OUT, or to standard output.\n"
                 "Exit status: 0 copied, 1 the entry is empty or the file ends inside it, 2 a usage\n"
-                "or file error.\n"},
+                "or file error.\n",
+                RunImage},
     CommandText{"check", "orx check DB",
                 "Walks every block, table and entry of DB and prints each problem on its own line:\n"
                 "header values that place blocks past the end of the file or wrap around 2^32,\n"
@@ -40,7 +45,8 @@ constexpr std::array kCommands = {
                 "entries are no damage. At most 20 lines are printed for each kind of problem\n"
                 "(header, article, image, posting), then a count of the rest; the summary line\n"
                 "counts them all. Entries that share one stored stream decode it once.\n"
-                "Exit status: 0 clean, 1 damaged, 2 a usage or file error.\n"},
+                "Exit status: 0 clean, 1 damaged, 2 a usage or file error.\n",
+                RunCheck},
     CommandText{"pack", "orx pack SRC DB",
                 "Builds the database DB from the source folder SRC:\n"
                 "  SRC/style.css          the style sheet (article 0)\n"
@@ -53,20 +59,24 @@ constexpr std::array kCommands = {
                 "                         size=declared|unknown eopm=yes|no level=0..9\n"
                 "  SRC/raw/N.bin          stored bytes of article N, written as they are\n"
                 "The same folder always gives the same bytes.\n"
-                "Exit status: 0 written, 1 the source folder is malformed, 2 a usage or file error.\n"},
+                "Exit status: 0 written, 1 the source folder is malformed, 2 a usage or file error.\n",
+                RunPack},
     CommandText{"export", "orx export [--limit BYTES] DB PAGE-NAME DIR",
                 "Produces the article page PAGE-NAME (such as 123.htm) of DB and the images it names\n"
                 "in the folder DIR, as the reader does, the page size limit included (see extract;\n"
-                "--limit BYTES sets another).\n"},
+                "--limit BYTES sets another).\n",
+                RunExport},
     CommandText{"search", "orx search DB KEYWORD",
-                "Prints the articles that carry KEYWORD in DB, as the reader's search lists them.\n"},
+                "Prints the articles that carry KEYWORD in DB, as the reader's search lists them.\n",
+                RunSearch},
 #if VELLUMAR_FULLTEXT
     CommandText{"index", "orx index DB DIR",
                 "Builds the full-text index of DB into the folder DIR, as the reader builds its own:\n"
                 "every article's text and title, the index articles and damaged articles left out\n"
                 "(the damaged ones are counted). DIR is replaced only when the build completes.\n"
                 "On a terminal a progress line shows how far it is.\n"
-                "Exit status: 0 built, 2 a usage or file error.\n"},
+                "Exit status: 0 built, 2 a usage or file error.\n",
+                RunIndex},
     CommandText{"find", "orx find DB QUERY [--index DIR]",
                 "Runs the reader's full-text search for QUERY and prints every matching article as\n"
                 "\"N<TAB>title\", best first, in the order the reader's results page shows them.\n"
@@ -74,7 +84,8 @@ constexpr std::array kCommands = {
                 "Without --index the reader's own index is used (built first when missing);\n"
                 "with it, DIR must hold a complete index made by orx index.\n"
                 "Exit status: 0 found, 1 nothing matches (a spelling suggestion goes to standard\n"
-                "error), 2 a usage, file or index error.\n"},
+                "error), 2 a usage, file or index error.\n",
+                RunFind},
 #endif
 };
 
@@ -85,6 +96,11 @@ const CommandText* Find(const std::string& command) {
 }
 
 }  // namespace
+
+Runner RunnerOf(const std::string& command) {
+  const CommandText* c = Find(command);
+  return c ? c->run : nullptr;
+}
 
 std::string Synopsis(const std::string& command) {
   const CommandText* c = Find(command);

@@ -12,6 +12,9 @@
 
 namespace vellumar::orx {
 
+// The function that runs a command, or nullptr for an unknown command.
+using Runner = int (*)(const Args&, std::ostream&, std::ostream&);
+Runner RunnerOf(const std::string& command);
 // The one-line synopsis of a command ("orx extract DB N [OUT]"), or empty for an unknown command.
 std::string Synopsis(const std::string& command);
 // The full --help text of a command, or empty for an unknown command.
@@ -46,22 +49,6 @@ class OstreamStream final : public Stream {
 
  private:
   std::ostream& out_;
-  std::int64_t written_ = 0;
-};
-
-// Write-only Stream that keeps nothing and counts what it is given.
-class CountingStream final : public Stream {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::size_t Write(const void*, std::size_t count) override {
-    written_ += static_cast<std::int64_t>(count);
-    return count;
-  }
-  void Seek(std::int64_t) override {}
-  std::int64_t Position() const override { return written_; }
-  std::int64_t Size() const override { return written_; }
-
- private:
   std::int64_t written_ = 0;
 };
 

@@ -69,4 +69,55 @@ std::string MatchCounter::Text() const {
   return std::to_string(current_) + " of " + std::to_string(total_);
 }
 
+void FindInPage::Open() {
+  if (!bar_.FindBarShown()) {
+    search_.SetMarking(true);
+    bar_.ShowFindBar(true);
+  }
+  bar_.FocusFindField();
+}
+
+void FindInPage::Close() {
+  if (!bar_.FindBarShown()) return;
+  search_.Finish();
+  search_.SetMarking(false);
+  bar_.ShowFindBar(false);
+  bar_.FocusPage();
+}
+
+void FindInPage::TextChanged(const std::string& text) {
+  if (text.empty()) {
+    search_.Finish();
+    matches_.Clear();
+    ShowCount();
+    return;
+  }
+  matches_.Searching();
+  search_.Search(text, FindMatchesCase(text));
+}
+
+void FindInPage::Step(bool forward, bool openFirst) {
+  if (openFirst && !bar_.FindBarShown()) Open();
+  if (bar_.FindText().empty()) return;
+  if (forward) {
+    search_.Next();
+    matches_.Next();
+  } else {
+    search_.Previous();
+    matches_.Previous();
+  }
+  ShowCount();
+}
+
+void FindInPage::Found(unsigned matches) {
+  matches_.Found(static_cast<int>(matches));
+  ShowCount();
+}
+
+void FindInPage::PageLoaded() {
+  if (bar_.FindBarShown() && !bar_.FindText().empty()) TextChanged(bar_.FindText());
+}
+
+void FindInPage::ShowCount() { bar_.ShowMatchCount(matches_.Text()); }
+
 }  // namespace vellumar

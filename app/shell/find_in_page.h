@@ -1,6 +1,7 @@
 #pragma once
-// The find bar's logic without the view: the smart-case rule and the "n of m" count as the user
-// steps through the matches. The view itself finds and highlights (app/wx/view_ops.h).
+// The find bar's logic without the view: the smart-case rule, the "n of m" count as the user
+// steps through the matches, and what opening, typing, stepping and closing do. The view itself
+// finds and highlights (app/wx/view_ops.h), the window shows the bar.
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,64 @@ class MatchCounter {
   int pendingSteps_ = 0;
   bool searched_ = false;
   bool counting_ = false;
+};
+
+// What the page view does for find in page; results come back later through FindInPage::Found.
+class PageSearch {
+ public:
+  virtual ~PageSearch() = default;
+  // A new search from the top of the page, wrapping at the end.
+  virtual void Search(const std::string& utf8, bool matchCase) = 0;
+  virtual void Next() = 0;
+  virtual void Previous() = 0;
+  // Ends the search and takes its highlighting away.
+  virtual void Finish() = 0;
+  // While on, the current match is marked as found rather than as a selection without the focus.
+  virtual void SetMarking(bool on) = 0;
+};
+
+// The find bar as the window shows it.
+class FindBarView {
+ public:
+  virtual ~FindBarView() = default;
+  // Shows the bar in the bottom panel's place, or the panel again.
+  virtual void ShowFindBar(bool shown) = 0;
+  virtual bool FindBarShown() const = 0;
+  // The keyboard to the bar's field (its text selected), or back to the page.
+  virtual void FocusFindField() = 0;
+  virtual void FocusPage() = 0;
+  virtual std::string FindText() const = 0;
+  virtual void ShowMatchCount(const std::string& text) = 0;
+};
+
+// Find in page: the bar's commands over the view's search.
+class FindInPage {
+ public:
+  FindInPage(PageSearch& search, FindBarView& bar) : search_(search), bar_(bar) {}
+
+  // Ctrl+F: opens the bar, or gives its field the keyboard again.
+  void Open();
+  // Esc: closes the bar, ends the search and gives the page the keyboard.
+  void Close();
+  bool IsOpen() const { return bar_.FindBarShown(); }
+  // The field's text (UTF-8) changed: a new search, or none for an empty text.
+  void TextChanged(const std::string& text);
+  // Enter, F3 and their Shift forms: the next or previous match; F3 opens a closed bar first. Nothing
+  // while the field is empty.
+  void Step(bool forward, bool openFirst);
+  // The view's count of the latest search.
+  void Found(unsigned matches);
+  // A new page is shown: with the bar open, it is searched for the same text.
+  void PageLoaded();
+
+  const MatchCounter& counter() const { return matches_; }
+
+ private:
+  void ShowCount();
+
+  PageSearch& search_;
+  FindBarView& bar_;
+  MatchCounter matches_;
 };
 
 }  // namespace vellumar

@@ -4,8 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include "app/wx/trace.h"
 
 namespace vellumar {
 
@@ -35,7 +34,7 @@ void ShowFailureBox(const std::exception_ptr& failure) {
     message = "Unknown failure";
   }
   message = WithFullStop(message);
-  if (std::getenv("VELLUMAR_TRACE") != nullptr) std::fprintf(stderr, "failure %s\n", message.c_str());
+  trace::Failure(message);
   const wxString title = wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString("Vellumar");
   ShowErrorBox(message, title);
 }

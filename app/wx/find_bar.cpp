@@ -1,7 +1,6 @@
 #include "app/wx/find_bar.h"
 
 #include <wx/dcclient.h>
-#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include "app/wx/colours.h"
@@ -70,15 +69,10 @@ void FindBar::OnSize(wxSizeEvent& event) {
 void FindBar::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxSize size = GetClientSize();
-  FillVerticalGradient(dc, wxRect(size), Rgb(colours_.face), Rgb(colours_.gradient));
-  FillBox(dc, 0, 0, size.x, 1, Rgb(colours_.light));
-  FillBox(dc, 0, 0, 1, size.y, Rgb(colours_.light));
-  FillBox(dc, 0, size.y - 1, size.x, 1, Rgb(colours_.dark));
-  FillBox(dc, size.x - 1, 0, 1, size.y, Rgb(colours_.dark));
+  PaintRaisedPanel(dc, size, colours_);
   if (!count_.empty()) {
     dc.SetFont(SansSerifFont(13));
-    dc.SetTextForeground(IsDarkPanel(colours_) ? Rgb(kNightPanelText)
-                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(PanelTextColour(colours_));
     dc.DrawText(count_, kCountX, (size.y - dc.GetTextExtent(count_).y) / 2);
   }
 }

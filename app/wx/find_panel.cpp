@@ -7,11 +7,11 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/shell/find_box.h"
 #include "app/wx/colours.h"
 #include "app/wx/error_box.h"
+#include "app/wx/trace.h"
 
 namespace vellumar {
 
@@ -160,9 +160,9 @@ void FindPanel::FitRows() {
   SetSize(pageArea_.x + (pageArea_.width - width) / 2, pageArea_.y, width, height);
   Layout();
   rows_->Refresh(false);
-  if (trace_) {
+  if (trace::On()) {
     const wxPoint at = GetPosition() + rows_->GetPosition();
-    std::fprintf(stderr, "find layout %d %d %d %d\n", at.x, at.y, rows_->GetSize().x, rows_->RowHeight());
+    trace::FindLayout(at.x, at.y, rows_->GetSize().x, rows_->RowHeight());
   }
 }
 
@@ -174,10 +174,10 @@ void FindPanel::OnText(wxCommandEvent&) {
 }
 
 void FindPanel::TraceRows() const {
-  if (!trace_) return;
-  std::string line = "find rows " + std::to_string(box_.Selection());
+  if (!trace::On()) return;
+  std::string line = std::to_string(box_.Selection());
   for (const FindRow& row : box_.Rows()) line += " | " + row.label;
-  std::fprintf(stderr, "%s\n", line.c_str());
+  trace::FindRows(line);
 }
 
 void FindPanel::OnKeyDown(wxKeyEvent& event) {

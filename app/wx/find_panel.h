@@ -27,8 +27,6 @@ class FindPanel : public wxPanel {
   void SetPageArea(const wxRect& pageArea);
   void Dismiss(bool focusPage);
   bool IsOpen() const { return IsShown(); }
-  // Writes the rows and the chosen row to stderr as they change, for the GUI tests.
-  void SetTrace(bool trace) { trace_ = trace; }
   // Whether `window` is the field, the rows or the panel itself.
   bool Holds(const wxWindow* window) const;
 
@@ -45,7 +43,6 @@ class FindPanel : public wxPanel {
   wxTextCtrl* field_ = nullptr;
   FindRows* rows_ = nullptr;
   wxRect pageArea_;
-  bool trace_ = false;
 };
 
 }  // namespace vellumar

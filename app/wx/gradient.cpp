@@ -3,6 +3,7 @@
 #include <wx/brush.h>
 #include <wx/font.h>
 #include <wx/pen.h>
+#include <wx/settings.h>
 
 #include <cmath>
 
@@ -32,6 +33,18 @@ void FillVerticalGradient(wxDC& dc, const wxRect& area, const wxColour& top, con
                           Step(top.Blue(), bottom.Blue(), row, lastRow));
     FillBox(dc, area.x, area.y + row, area.width, 1, colour);
   }
+}
+
+void PaintRaisedPanel(wxDC& dc, const wxSize& size, const PanelColours& colours) {
+  FillVerticalGradient(dc, wxRect(size), Rgb(colours.face), Rgb(colours.gradient));
+  FillBox(dc, 0, 0, size.x, 1, Rgb(colours.light));
+  FillBox(dc, 0, 0, 1, size.y, Rgb(colours.light));
+  FillBox(dc, 0, size.y - 1, size.x, 1, Rgb(colours.dark));
+  FillBox(dc, size.x - 1, 0, 1, size.y, Rgb(colours.dark));
+}
+
+wxColour PanelTextColour(const PanelColours& colours) {
+  return IsDarkPanel(colours) ? Rgb(kNightPanelText) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
 }
 
 wxFont SansSerifFont(int pixels) { return wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS)); }

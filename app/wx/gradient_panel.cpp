@@ -1,7 +1,6 @@
 #include "app/wx/gradient_panel.h"
 
 #include <wx/dcclient.h>
-#include <wx/settings.h>
 
 #include "app/wx/gradient.h"
 
@@ -24,16 +23,10 @@ wxSize GradientPanel::DoGetBestSize() const {
 void GradientPanel::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxSize size = GetClientSize();
-  FillVerticalGradient(dc, wxRect(size), Rgb(colours_.face), Rgb(colours_.gradient));
-  // Raised edge: light top and left, dark bottom and right.
-  FillBox(dc, 0, 0, size.x, 1, Rgb(colours_.light));
-  FillBox(dc, 0, 0, 1, size.y, Rgb(colours_.light));
-  FillBox(dc, 0, size.y - 1, size.x, 1, Rgb(colours_.dark));
-  FillBox(dc, size.x - 1, 0, 1, size.y, Rgb(colours_.dark));
+  PaintRaisedPanel(dc, size, colours_);
   if (!caption_.empty()) {
     dc.SetFont(GetFont());
-    dc.SetTextForeground(IsDarkPanel(colours_) ? Rgb(kNightPanelText)
-                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    dc.SetTextForeground(PanelTextColour(colours_));
     const wxSize text = dc.GetTextExtent(caption_);
     dc.DrawText(caption_, (size.x - text.x) / 2, (size.y - text.y) / 2);
   }

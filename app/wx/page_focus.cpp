@@ -22,7 +22,7 @@ constexpr const char* kFocusKeywordScript =
 
 bool PageTextFieldHasFocus(wxWebView& view) {
   wxString result;
-  return view.RunScript(kTextFieldFocusScript, &result) && result == "yes";
+  return !view.RunScript(kTextFieldFocusScript, &result) || result == "yes";
 }
 
 bool FocusKeywordField(wxWebView& view) {

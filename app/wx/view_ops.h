@@ -6,18 +6,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "app/shell/find_in_page.h"
 
 namespace vellumar::view_ops {
 
-// The reader's history, as the context menu needs it.
-struct HistoryCommands {
-  std::function<bool()> canGoBack, canGoForward;
-  std::function<void()> goBack, goForward;
+// An item that the reader puts in the view's context menu.
+struct MenuCommand {
+  std::string label;  // with its mnemonic: "_Back"
+  std::function<bool()> enabled;
+  std::function<void()> run;
 };
 
-// The Back and Forward items of the view's context menu run `commands` instead of the view's own
-// list of loaded files (whose article files the clean-up removes). Set once, for the view's life.
-void RouteContextMenuHistory(void* nativeWebView, HistoryCommands commands);
+// `commands` take the place of the view's own Back and Forward items (which go through the view's
+// list of loaded files, whose article files the clean-up removes); on a plain spot of the page they
+// lead the menu. Set once, for the view's life.
+void RouteContextMenu(void* nativeWebView, std::vector<MenuCommand> commands);
 
 // The mouse's back and forward buttons (8 and 9) over the view run `back` and `forward`, and the
 // view itself never sees them. Set once, for the view's life.
@@ -39,27 +44,27 @@ void ShowPagesDark(void* nativeWebView);
 // Find in page over the view's own find controller: it selects the current match and scrolls it
 // into view at once, and marks and counts every match once the typing pauses. Results come back
 // later, from the event loop.
-class PageFinder {
+class PageFinder : public PageSearch {
  public:
   // `found` gets the number of matches of each new search (0 when there is none), after the
   // search's first match has been shown; `highlighted` runs whenever a match has been selected and
   // shown.
   PageFinder(void* nativeWebView, std::function<void(unsigned matches)> found,
              std::function<void()> highlighted);
-  ~PageFinder();
+  ~PageFinder() override;
   PageFinder(const PageFinder&) = delete;
   PageFinder& operator=(const PageFinder&) = delete;
 
   // A new search from the top of the page, wrapping at the end; `matchCase` as the smart-case rule
   // decides.
-  void Search(const std::string& utf8, bool matchCase);
-  void Next();
-  void Previous();
+  void Search(const std::string& utf8, bool matchCase) override;
+  void Next() override;
+  void Previous() override;
   // Ends the search and takes its highlighting away.
-  void Finish();
+  void Finish() override;
   // While on, the current match is marked in find-highlight yellow instead of the grey of a
   // selection in a view without the focus (the focus is in the find bar's field).
-  void SetMarking(bool on);
+  void SetMarking(bool on) override;
 
  private:
   struct Native;

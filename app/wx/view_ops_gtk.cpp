@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/wx/trace.h"
 #include "app/wx/view_ops.h"
 
 namespace vellumar::view_ops {
@@ -30,7 +32,7 @@ GSimpleAction* CommandAction(const char* name, bool enabled, const std::function
 
 gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
                        gpointer data) {
-  const auto* commands = static_cast<const HistoryCommands*>(data);
+  const auto* commands = static_cast<const std::vector<MenuCommand>*>(data);
   // Where the view put its own Back / Forward, ours go; on a plain spot of the page they lead the
   // menu even when the view's list is empty and it left them out.
   int position = -1;
@@ -51,15 +53,15 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKi
   if (position < 0 && context != WEBKIT_HIT_TEST_RESULT_CONTEXT_DOCUMENT) return FALSE;
   if (position < 0) position = 0;
 
-  GSimpleAction* back = CommandAction("vellumar-back", commands->canGoBack(), &commands->goBack);
-  GSimpleAction* forward = CommandAction("vellumar-forward", commands->canGoForward(), &commands->goForward);
-  webkit_context_menu_insert(
-      menu, webkit_context_menu_item_new_from_gaction(G_ACTION(back), "_Back", nullptr), position);
-  webkit_context_menu_insert(
-      menu, webkit_context_menu_item_new_from_gaction(G_ACTION(forward), "_Forward", nullptr), position + 1);
-  // The menu items hold their actions from here on.
-  g_object_unref(back);
-  g_object_unref(forward);
+  for (const MenuCommand& command : *commands) {
+    const std::string name = "vellumar-" + std::to_string(&command - commands->data());
+    GSimpleAction* action = CommandAction(name.c_str(), command.enabled(), &command.run);
+    webkit_context_menu_insert(
+        menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action), command.label.c_str(), nullptr),
+        position++);
+    // The menu item holds its action from here on.
+    g_object_unref(action);
+  }
   return FALSE;
 }
 
@@ -170,6 +172,7 @@ PageFinder::~PageFinder() {
 }
 
 void PageFinder::Search(const std::string& utf8, bool matchCase) {
+  trace::FindTyped(utf8);
   if (native_->controller == nullptr) return;
   guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
   if (!matchCase) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
@@ -291,10 +294,10 @@ void RouteMouseHistoryButtons(void* nativeWebView, std::function<void()> back,
   g_signal_connect(View(nativeWebView), "button-press-event", G_CALLBACK(OnButtonPress), commands);
 }
 
-void RouteContextMenuHistory(void* nativeWebView, HistoryCommands commands) {
+void RouteContextMenu(void* nativeWebView, std::vector<MenuCommand> commands) {
   if (nativeWebView == nullptr) return;
-  HistoryCommands* held = GiveToView(nativeWebView, "vellumar-history-commands",
-                                     std::make_unique<HistoryCommands>(std::move(commands)));
+  auto* held = GiveToView(nativeWebView, "vellumar-menu-commands",
+                          std::make_unique<std::vector<MenuCommand>>(std::move(commands)));
   g_signal_connect(View(nativeWebView), "context-menu", G_CALLBACK(OnContextMenu), held);
 }
 

@@ -2,24 +2,47 @@
 
 #include <wx/webview.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "app/shell/address.h"
+#include "app/wx/colours.h"
+#include "app/wx/trace.h"
+#include "app/wx/view_ops.h"
+#include "app/wx/window_ops.h"
 
 namespace vellumar {
 
 namespace {
 
-constexpr const char* kEditableFocusScript =
-    "(function(){var e=document.activeElement;if(!e)return 'no';"
-    "if(e.isContentEditable||e.tagName=='TEXTAREA')return 'yes';"
-    "if(e.tagName!='INPUT')return 'no';"
-    "var t=(e.type||'text').toLowerCase();"
-    "return ['text','search','url','email','password','number','tel'].indexOf(t)>=0?'yes':'no';})()";
+// The engine compiles the offline rules quickly; the first page waits for them this long at most.
+constexpr std::chrono::milliseconds kRulesLimit{5000};
 
 }  // namespace
+
+PageView CreatePageView(wxWindow* parent, bool dark, web_view_ops::NavigationGuard guard) {
+  // Before the view exists: a database page may not leave anything behind in the user's home, and
+  // pages are drawn without a compositor.
+  web_view_ops::KeepWebsiteDataInMemory();
+  web_view_ops::PaintWithoutCompositing();
+  PageView page;
+  page.view = wxWebView::New(parent, wxID_ANY);
+  void* native = page.view->GetNativeBackend();
+  window_ops::AppendUserAgentToken(native, "Vellumar");
+  web_view_ops::DisablePageScripts(native);
+  web_view_ops::GuardNavigations(native, std::move(guard));
+  page.remoteBlock = web_view_ops::BlockRemoteSubresources(native, kRulesLimit);
+  if (!page.remoteBlock) std::fprintf(stderr, "vellumar: remote loads could not be blocked\n");
+  if (trace::On() && !web_view_ops::IsEphemeral(native)) trace::WebsiteDataNotEphemeral();
+  if (dark) view_ops::ShowPagesDark(native);
+  // Until the engine's process has started and painted, the place of the page shows the ground the
+  // page will have, not the window's grey.
+  page.view->SetBackgroundColour(dark ? Rgb(view_ops::kDarkPageGround) : *wxWHITE);
+  return page;
+}
 
 void WebBrowser::Navigate(const std::string& path) {
   view_.LoadURL(wxString::FromAscii(FileUrlFromPath(path).c_str()));
@@ -50,7 +73,5 @@ double WebBrowser::ScrollPosition() {
 void WebBrowser::ScrollTo(double y) {
   RunScriptText(("window.scrollTo(0," + std::to_string(std::lround(y)) + ");'ok'").c_str());
 }
-
-bool WebBrowser::EditableHasFocus() { return RunScriptText(kEditableFocusScript) == "yes"; }
 
 }  // namespace vellumar

@@ -1,17 +1,31 @@
 #pragma once
-// The browser control over wxWebView: navigation to local files and reading of the shown
-// document's forms.
+// The page view: its creation and hardening, and the browser control over it (navigation to local
+// files, reading the shown document's forms, its scroll position).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/shell/history.h"
+#include "app/wx/web_view_ops.h"
 #include "pages/browser.h"
 
 class wxWebView;
+class wxWindow;
 
 namespace vellumar {
+
+// The page view, made and hardened before it shows anything: website data kept in memory only, no
+// compositing, the reader's token in the user agent, page scripts off, every navigation asked of
+// `guard`, remote loads blocked, and on a `dark` desktop dark pages (and their ground shown before
+// the first paint). `remoteBlock` keeps the blocking rules for the view's life; it is null, and a
+// line on standard error says so, when they could not be set up.
+struct PageView {
+  wxWebView* view = nullptr;  // a child of the parent window, which owns it
+  std::unique_ptr<web_view_ops::RemoteLoadBlock> remoteBlock;
+};
+PageView CreatePageView(wxWindow* parent, bool dark, web_view_ops::NavigationGuard guard);
 
 class WebBrowser : public BrowserControl, public PageScroll {
  public:
@@ -30,9 +44,6 @@ class WebBrowser : public BrowserControl, public PageScroll {
   // script cannot run.
   double ScrollPosition() override;
   void ScrollTo(double y) override;
-
-  // True when the shown document's focus is in a field that takes typing (so Backspace is its).
-  bool EditableHasFocus();
 
  private:
   std::string RunScriptText(const char* script);

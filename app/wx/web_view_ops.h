@@ -19,8 +19,7 @@ void KeepWebsiteDataInMemory();
 
 // Call before the first web view is created: every web view made afterwards draws its pages
 // without accelerated compositing. A page of text and pictures gains nothing from it, and it costs
-// the engine a compositor in each process: about 70 MB more and a quarter of a second longer to
-// the first page at start-up (measured under Xvfb with Mesa's software renderer).
+// the engine a compositor in each process (memory and start-up time; see bench/measured.md).
 void PaintWithoutCompositing();
 
 // Whether the web view keeps its website data in memory only.

@@ -43,9 +43,9 @@ void AppendUserAgentToken(void* nativeWebView, const char* token);
 bool DesktopPrefersDark();
 
 // Every key pressed in `window` reaches `handler` first, before the control with the focus (the web
-// view takes keys such as Alt+Left before wx hears of them). The handler gets the wx key code
-// (WXK_*, or the character in upper case) and the wxMOD_* flags held, and returns true when it used
-// the key, which then goes no further. Set once, for the window's life.
+// view takes keys such as Alt+Left before wx hears of them). The handler gets the key's code and
+// the modifier flags held, as the command table (app/shell/commands.h) writes them, and returns true
+// when it used the key, which then goes no further. Set once, for the window's life.
 void InterceptKeys(wxTopLevelWindow& window, std::function<bool(int key, int modifiers)> handler);
 
 }  // namespace window_ops

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/shell/commands.h"
 #include "app/wx/window_ops.h"
 
 namespace vellumar::window_ops {
@@ -39,34 +40,35 @@ GdkWindowEdge ToGdk(WindowEdge edge) {
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
 
-// The wx key code of a key symbol, for the keys the window gives a meaning to; 0 for the others.
-int WxKeyCode(guint keyval) {
+// The command table's code of a key symbol (app/shell/commands.h), for the keys the table gives a
+// meaning to; 0 for the others.
+int CommandKeyCode(guint keyval) {
   switch (keyval) {
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
-      return WXK_LEFT;
+      return keys::kLeft;
     case GDK_KEY_Right:
     case GDK_KEY_KP_Right:
-      return WXK_RIGHT;
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up:
-      return WXK_UP;
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down:
-      return WXK_DOWN;
+      return keys::kRight;
     case GDK_KEY_Home:
     case GDK_KEY_KP_Home:
-      return WXK_HOME;
+      return keys::kHome;
     case GDK_KEY_BackSpace:
-      return WXK_BACK;
+      return keys::kBackspace;
     case GDK_KEY_Escape:
-      return WXK_ESCAPE;
+      return keys::kEscape;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-      return WXK_RETURN;
+      return keys::kReturn;
     case GDK_KEY_Tab:
     case GDK_KEY_ISO_Left_Tab:
-      return WXK_TAB;
+      return keys::kTab;
+    case GDK_KEY_F1:
+      return keys::kF1;
+    case GDK_KEY_F3:
+      return keys::kF3;
+    case GDK_KEY_F11:
+      return keys::kF11;
     case GDK_KEY_plus:
     case GDK_KEY_KP_Add:
       return '+';
@@ -75,12 +77,14 @@ int WxKeyCode(guint keyval) {
     case GDK_KEY_minus:
     case GDK_KEY_KP_Subtract:
       return '-';
+    case GDK_KEY_slash:
+    case GDK_KEY_KP_Divide:
+      return '/';
     case GDK_KEY_KP_0:
       return '0';
     default:
       break;
   }
-  if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return WXK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
   const guint upper = gdk_keyval_to_upper(keyval);
   if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) return static_cast<int>(upper);
   return 0;
@@ -91,12 +95,12 @@ using KeyHandler = std::function<bool(int key, int modifiers)>;
 gboolean OnWindowEvent(GtkWidget*, GdkEvent* any, gpointer data) {
   if (any->type != GDK_KEY_PRESS) return FALSE;
   const GdkEventKey* event = &any->key;
-  const int key = WxKeyCode(event->keyval);
+  const int key = CommandKeyCode(event->keyval);
   if (key == 0) return FALSE;
-  int modifiers = wxMOD_NONE;
-  if ((event->state & GDK_MOD1_MASK) != 0) modifiers |= wxMOD_ALT;
-  if ((event->state & GDK_CONTROL_MASK) != 0) modifiers |= wxMOD_CONTROL;
-  if ((event->state & GDK_SHIFT_MASK) != 0) modifiers |= wxMOD_SHIFT;
+  int modifiers = kNoModifier;
+  if ((event->state & GDK_MOD1_MASK) != 0) modifiers |= kAlt;
+  if ((event->state & GDK_CONTROL_MASK) != 0) modifiers |= kCtrl;
+  if ((event->state & GDK_SHIFT_MASK) != 0) modifiers |= kShift;
   return (*static_cast<const KeyHandler*>(data))(key, modifiers) ? TRUE : FALSE;
 }
 

@@ -16,8 +16,8 @@ import threading
 import time
 import unittest
 
-import gui_test
-from gui_test import ReaderTestCase
+import gui_fixture as fx
+from gui_fixture import ReaderTestCase
 from harness import Reader, poll
 
 SUBJECTS, SEARCH, CLOSE = 0, 2, 20
@@ -81,9 +81,9 @@ class AttackTestCase(ReaderTestCase):
         self.addCleanup(self.listener.close)
 
         def write(reader):
-            subprocess.run([gui_test.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "attacks",
+            subprocess.run([fx.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "attacks",
                             str(self.listener.port)], check=True)
-        reader = Reader(self.display, gui_test.EXE, prepare=write, env=env)
+        reader = Reader(self.display, fx.EXE, prepare=write, env=env)
         self.addCleanup(reader.close)
         reader.wait_shown("help.html", timeout=60)
         reader.find_window()
@@ -135,7 +135,7 @@ class HostileForm(AttackTestCase):
         time.sleep(1.5)
         # Its load handler, its script's submission and its script's text change did nothing.
         self.assertEqual(reader.lines[mark:], [], "the page's scripts started a navigation")
-        self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-hostile-form.png"))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-hostile-form.png"))
         left, top, _, _ = reader.geometry()
         shown = self.display.read_text(left + 4, top + 30, 592, 200)
         self.assertIn("Scripts did not run.", shown)
@@ -150,7 +150,7 @@ class HostileForm(AttackTestCase):
         for n in (1, 2, 3):
             self.assertPageFile(reader, "search.html", "%d.htm" % n)
         self.assertFalse([line for line in reader.lines[mark:] if "gave no answer" in line])
-        self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-hostile-form-results.png"))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-hostile-form-results.png"))
         self.assertLess(self.close_and_time(reader), 1.0)
 
 
@@ -194,8 +194,8 @@ class DecompressionBomb(ReaderTestCase):
 
     def start_bombs(self):
         def write(reader):
-            subprocess.run([gui_test.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "bombs"], check=True)
-        reader = Reader(self.display, gui_test.EXE, prepare=write)
+            subprocess.run([fx.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "bombs"], check=True)
+        reader = Reader(self.display, fx.EXE, prepare=write)
         self.addCleanup(reader.close)
         reader.wait_shown("help.html", timeout=60)
         reader.find_window()
@@ -215,7 +215,7 @@ class DecompressionBomb(ReaderTestCase):
             mark = self.open_bomb(reader, link)
             reader.wait_shown("%d.htm" % article, mark, timeout=60)
             self.assertEqual(os.path.getsize(os.path.join(reader.page_folder, "%d.htm" % article)), 32 << 20)
-        self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-bomb.png"))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-bomb.png"))
         self.assertIsNone(reader.process.poll())
 
     def test_close_during_a_bomb_ends_the_program_within_a_second(self):
@@ -237,33 +237,12 @@ class DecompressionBomb(ReaderTestCase):
 class NewWindowFilter(AttackTestCase):
     def test_only_web_and_mail_links_reach_the_desktop(self):
         # A desktop whose opener records whatever it is handed, for every kind of address.
-        home = tempfile.mkdtemp(prefix="vellumar-desktop-")
-        self.addCleanup(shutil.rmtree, home, ignore_errors=True)
-        opened = os.path.join(home, "opened")
-        opener = os.path.join(home, "opener")
-        with open(opener, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
-        os.chmod(opener, stat.S_IRWXU)
-        os.makedirs(os.path.join(home, "data", "applications"))
-        os.makedirs(os.path.join(home, "config"))
         kinds = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto",
                  "x-scheme-handler/foo", "x-scheme-handler/file", "text/html", "text/plain",
                  "application/octet-stream", "inode/directory"]
-        with open(os.path.join(home, "data", "applications", "recording-opener.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Recording opener\nExec=%s %%u\nMimeType=%s;\n"
-                    % (opener, ";".join(kinds)))
-        with open(os.path.join(home, "config", "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\n" + "".join("%s=recording-opener.desktop\n" % k for k in kinds))
-        env = {"XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CONFIG_HOME": os.path.join(home, "config"),
-               "BROWSER": opener}
+        env, recorded = fx.recording_desktop(self, kinds, "opener")
         reader = self.start_attacks(env)
         self.open_attack(reader, 11)
-
-        def recorded():
-            if not os.path.exists(opened):
-                return []
-            with open(opened) as f:
-                return f.read().split()
         page = "file://" + reader.page_folder
         expected = [("refused newwindow", "file:///etc/passwd"), ("refused newwindow", page + "/12.htm"),
                     ("refused newwindow", "foo://bar/baz"), ("newwindow", "https://example.org/ok"),
@@ -288,7 +267,7 @@ class Offline(AttackTestCase):
         self.open_attack(reader, 12)
         time.sleep(3.0)
         self.assertNothingReachedTheNetwork()
-        self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-tracker.png"))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-tracker.png"))
 
         # A refresh after a second, a script and a form submitted by the user: all refused.
         self.open_attack(reader, 13)
@@ -306,7 +285,7 @@ class Offline(AttackTestCase):
         reader.key("Tab", "Return")
         reader.wait_line(r"\] loaded http://127\.0\.0\.1:%d/clicked$" % self.listener.port, mark)
         poll(lambda: "GET /remote-image.png HTTP/1.1" in self.listener.seen()[1], 10, "the web page's image")
-        self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-clicked-web-link.png"))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-clicked-web-link.png"))
         requests = self.listener.seen()[1]
         self.assertEqual(sorted(requests), ["GET /clicked HTTP/1.1", "GET /remote-image.png HTTP/1.1"])
 
@@ -335,5 +314,4 @@ class EphemeralWebsiteData(AttackTestCase):
 
 
 if __name__ == "__main__":
-    gui_test.EXE, gui_test.WRITER, gui_test.ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:4])
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
+    fx.main()

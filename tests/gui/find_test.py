@@ -1,18 +1,18 @@
-"""GUI tests of finding: the find box (keys, a click, the toolbar button, Esc) and the keyword form's
-field focus and its page for an unlisted keyword. The real reader under Xvfb, driven with xdotool.
+"""GUI tests of finding: the full-text search and its index's progress, the find box (keys, a click,
+the toolbar button, Esc) and the keyword form's field focus and its page for an unlisted keyword. The real reader under Xvfb, driven with xdotool.
 
 Run as: find_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
 """
 import os
-import sys
+import subprocess
 import time
 import unittest
 
+import gui_fixture as fx
+from gui_fixture import SEARCH, SUBJECTS, ReaderTestCase, rgb
 from harness import Display, Reader, FRAME, poll
 
-EXE = WRITER = ARTEFACTS = None
-
-SUBJECTS, SEARCH, FIND = 0, 2, 6
+FIND = 6
 PREPARING = " (full-text search is being prepared)"
 TOP_PANEL = 26
 BOX_WIDTH = 420  # the find box over the 592-pixel page, centred
@@ -24,7 +24,7 @@ class FindTestCase(unittest.TestCase):
     def setUp(self):
         self.display = Display()
         self.addCleanup(self.display.close)
-        self.reader = Reader(self.display, EXE, WRITER)
+        self.reader = Reader(self.display, fx.EXE, fx.WRITER)
         self.addCleanup(self.reader.close)
         self.reader.wait_shown("help.html", timeout=60)
         self.reader.find_window()
@@ -71,7 +71,7 @@ class FindTestCase(unittest.TestCase):
         return sum(1 for row in strip for pixel in row if pixel == BORDER_BLUE)
 
     def screenshot(self, name):
-        self.display.screenshot(os.path.join(ARTEFACTS, name))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, name))
 
 
 class FindBox(FindTestCase):
@@ -223,6 +223,66 @@ class KeywordForm(FindTestCase):
         self.screenshot("keyword-listed.png")
 
 
+class FullTextSearch(ReaderTestCase):
+    def test_indexing_progress_then_a_search_and_a_result(self):
+        def write(reader):
+            subprocess.run([fx.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "fulltext"], check=True)
+        reader = self.start(writer=False, prepare=write)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+
+        # While the worker indexes, the bottom panel shows the line and its bar.
+        match = reader.wait_line(r"fulltext preparing ([1-9]\d?)$", timeout=60)
+        x, y, width, height = reader.geometry()
+
+        def bar_pixels():
+            strip = self.display.grab(x + 5, y + height - 15, width - 10, 10)
+            return sum(1 for row in strip for (r, g, b) in row if (r, g, b) == rgb(0x0059B3))
+        # A loaded machine may take a moment to paint the panel.
+        poll(lambda: bar_pixels() > 0 or any("fulltext ready" in line for line in reader.lines), 20,
+             "the progress bar in the bottom panel (from %s %%)" % match.group(1))
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "indexing-progress.png"))
+
+        # The subject index links to a full-text search; before the index is ready the page says so.
+        mark = reader.mark()
+        reader.click_button(SUBJECTS)
+        reader.wait_shown("2670.htm", mark)
+        if not any("fulltext ready" in line for line in reader.lines):
+            mark = reader.mark()
+            reader.key("Tab", "Return")
+            reader.wait_shown("fulltext.htm", mark)
+            with open(os.path.join(reader.page_folder, "fulltext.htm"), "rb") as f:
+                page = f.read()
+            if b"being prepared" not in page:
+                self.assertTrue(any("fulltext ready" in line for line in reader.lines), page)
+            reader.click_button(SUBJECTS)
+            reader.wait_shown("2670.htm", mark)
+
+        reader.wait_line(r"fulltext ready 100$", timeout=120)
+        time.sleep(0.3)
+        strip = self.display.grab(x + 5, y + height - 15, width - 10, 10)
+        self.assertEqual(sum(1 for row in strip for (r, g, b) in row if (r, g, b) == rgb(0x0059B3)), 0,
+                         "the progress line is gone once the index is ready")
+
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        reader.wait_line(r"navigating file://.*/fulltext\.htm\?q=compiling&start=0$", mark)
+        reader.wait_shown("fulltext.htm", mark)
+        self.assertPageFile(reader, "fulltext.htm", "3 articles match")
+        self.assertPageFile(reader, "fulltext.htm", '<a href="1.htm">Compiler</a>')
+        self.assertPageFile(reader, "fulltext.htm", "<b>compiling</b>")
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "fulltext-results.png"))
+
+        # The first result is the article whose title matches; following it shows that article.
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        reader.wait_shown("1.htm", mark)
+        self.assertPageFile(reader, "1.htm", "Compiler")
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "fulltext.htm")),
+                         "the light clean-up removes the results page like any other")
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "fulltext-result-opened.png"))
+
+
 if __name__ == "__main__":
-    EXE, WRITER, ARTEFACTS = (os.path.abspath(a) for a in sys.argv[1:4])
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
+    fx.main()

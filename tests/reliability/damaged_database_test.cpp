@@ -18,6 +18,7 @@
 #include "search/string_list.h"
 #include "tests/reliability/damaged_set.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,13 +26,6 @@ namespace vellumar::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingHost : public ShellHost {
- public:
-  void ShowErrorMessage(const std::string& message) override { messages.push_back(message); }
-  void RequestQuit() override {}
-  std::vector<std::string> messages;
-};
 
 std::string MakeFolders(const TempDir& root) {
   for (const char* name : {"app", "tmp", "cwd"}) fs::create_directories(root / name);

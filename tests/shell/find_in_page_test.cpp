@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumar::test {
@@ -95,6 +96,111 @@ TEST(MatchCounter, StepsTakenBeforeTheCountArrivesAreKept) {
       EXPECT_NE(counter.Text(), c.shown);
     }
   }
+}
+
+// The view and the bar as stand-ins that write down what they were asked, in order.
+struct RecordingFind : PageSearch, FindBarView {
+  std::vector<std::string> calls;
+  bool shown = false;
+  std::string text;
+
+  void Search(const std::string& utf8, bool matchCase) override {
+    calls.push_back("search " + utf8 + (matchCase ? " case" : ""));
+  }
+  void Next() override { calls.push_back("next"); }
+  void Previous() override { calls.push_back("previous"); }
+  void Finish() override { calls.push_back("finish"); }
+  void SetMarking(bool on) override { calls.push_back(on ? "marking on" : "marking off"); }
+  void ShowFindBar(bool on) override {
+    shown = on;
+    calls.push_back(on ? "bar shown" : "bar hidden");
+  }
+  bool FindBarShown() const override { return shown; }
+  void FocusFindField() override { calls.push_back("focus field"); }
+  void FocusPage() override { calls.push_back("focus page"); }
+  std::string FindText() const override { return text; }
+  void ShowMatchCount(const std::string& count) override { calls.push_back("count " + count); }
+
+  // What was asked since the last look.
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST(FindInPage, OpensOnceAndThenOnlyTakesTheKeyboardBack) {
+  RecordingFind view;
+  FindInPage find(view, view);
+  find.Open();
+  EXPECT_EQ(view.Take(), (Calls{"marking on", "bar shown", "focus field"}));
+  find.Open();
+  EXPECT_EQ(view.Take(), (Calls{"focus field"}));
+  EXPECT_TRUE(find.IsOpen());
+}
+
+TEST(FindInPage, TypingSearchesWithTheCaseRuleAndAnEmptyFieldEndsTheSearch) {
+  RecordingFind view;
+  FindInPage find(view, view);
+  find.Open();
+  view.Take();
+  find.TextChanged("quartz");
+  find.TextChanged("Quartz");
+  EXPECT_EQ(view.Take(), (Calls{"search quartz", "search Quartz case"}));
+  find.Found(4);
+  EXPECT_EQ(view.Take(), (Calls{"count 1 of 4"}));
+  find.TextChanged("");
+  EXPECT_EQ(view.Take(), (Calls{"finish", "count "}));
+}
+
+TEST(FindInPage, StepsBeforeTheCountAreKeptAndWrap) {
+  RecordingFind view;
+  FindInPage find(view, view);
+  find.Open();
+  view.text = "q";
+  find.TextChanged("q");
+  view.Take();
+  find.Step(true, false);
+  find.Step(true, false);
+  EXPECT_EQ(view.Take(), (Calls{"next", "count ", "next", "count "})) << "no count before the view's";
+  find.Found(2);
+  EXPECT_EQ(view.Take(), (Calls{"count 1 of 2"})) << "two steps from the first of two wrap to it";
+  find.Step(false, false);
+  EXPECT_EQ(view.Take(), (Calls{"previous", "count 2 of 2"}));
+}
+
+TEST(FindInPage, F3OpensAClosedBarAndStepsOnlyWithText) {
+  RecordingFind view;
+  FindInPage find(view, view);
+  find.Step(true, true);
+  EXPECT_EQ(view.Take(), (Calls{"marking on", "bar shown", "focus field"})) << "an empty field: no step";
+  view.text = "q";
+  find.Step(false, true);
+  EXPECT_EQ(view.Take(), (Calls{"previous", "count "}));
+}
+
+TEST(FindInPage, CloseEndsTheSearchAndGivesThePageTheKeyboard) {
+  RecordingFind view;
+  FindInPage find(view, view);
+  find.Close();
+  EXPECT_EQ(view.Take(), Calls{}) << "a closed bar closes no further";
+  find.Open();
+  view.Take();
+  find.Close();
+  EXPECT_EQ(view.Take(), (Calls{"finish", "marking off", "bar hidden", "focus page"}));
+}
+
+TEST(FindInPage, ANewPageIsSearchedForTheSameTextWhileTheBarIsOpen) {
+  RecordingFind view;
+  FindInPage find(view, view);
+  view.text = "q";
+  find.PageLoaded();
+  EXPECT_EQ(view.Take(), Calls{}) << "closed bar";
+  find.Open();
+  view.Take();
+  find.PageLoaded();
+  EXPECT_EQ(view.Take(), (Calls{"search q"}));
+  view.text.clear();
+  find.PageLoaded();
+  EXPECT_EQ(view.Take(), Calls{}) << "empty field";
 }
 
 }  // namespace

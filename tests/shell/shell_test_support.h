@@ -9,19 +9,11 @@
 #include "app/shell/reader.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/recording_browser.h"
+#include "tests/support/recording_host.h"
 #include "tests/support/scoped_state.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar::test {
-
-class RecordingHost : public ShellHost {
- public:
-  void ShowErrorMessage(const std::string& message) override { messages.push_back(message); }
-  void RequestQuit() override { ++quitRequests; }
-
-  std::vector<std::string> messages;
-  int quitRequests = 0;
-};
 
 struct ReaderRig {
   TempDir dir;

@@ -1,7 +1,7 @@
 #pragma once
 // Streams that count. CountingStream: a database stream that passes everything to a MemoryStream and counts
 // the reads and the bytes they delivered, so a test can tell whether (and how much of) the database was
-// touched.
+// touched. CountingSink (database/stream.h): an output that keeps nothing and counts what it is given.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,20 +31,7 @@ class CountingStream final : public Stream {
   MemoryStream inner_;
 };
 
-// An output that keeps nothing and counts the bytes written to it: a decode of any size can be
-// measured without holding its output.
-class CountingSink final : public Stream {
- public:
-  std::size_t Read(void*, std::size_t) override { return 0; }
-  std::size_t Write(const void*, std::size_t count) override {
-    written += count;
-    return count;
-  }
-  void Seek(std::int64_t) override {}
-  std::int64_t Position() const override { return static_cast<std::int64_t>(written); }
-  std::int64_t Size() const override { return static_cast<std::int64_t>(written); }
-
-  std::uint64_t written = 0;
-};
+// The output that only counts lives beside the other streams.
+using vellumar::CountingSink;
 
 }  // namespace vellumar::test

@@ -1,0 +1,48 @@
+#pragma once
+// The trace: one line on standard error for each event below, when VELLUMAR_TRACE is set. The GUI
+// tests and the GUI benchmark read these lines, so their wording is defined here and nowhere else.
+// Timed lines start with "[milliseconds of the steady clock] ".
+#include <string>
+
+namespace vellumar::trace {
+
+// Whether VELLUMAR_TRACE is set (read once).
+bool On();
+
+// The page view.
+void Navigating(const std::string& url);
+void RefusedNavigation(const std::string& url);
+void Loaded(const std::string& url);
+void LaidOut(const std::string& url);
+void Failed(const std::string& url);
+void NewWindow(const std::string& url, bool refused);
+void ScriptGaveNoAnswer();
+void WebsiteDataNotEphemeral();
+
+// Commands.
+void Help();
+void Back();
+void Forward();
+void Zoom(int percent);
+void Print();
+void KeywordField(bool focused);
+
+// Find in page.
+void FindTyped(const std::string& text);
+void FindCount(const std::string& text);
+void FindHighlight();
+
+// The find box.
+void FindOpen();
+void FindClosed();
+void FindLayout(int x, int y, int width, int rowHeight);
+void FindRows(const std::string& line);
+
+// The full-text index: `state` is its name (idle, preparing, ready, unavailable).
+void FullText(const char* state, int percent);
+
+// Messages to the user.
+void Error(const std::string& message);
+void Failure(const std::string& message);
+
+}  // namespace vellumar::trace
