@@ -24,6 +24,11 @@ inline constexpr char kItemSeparator = '\x60';
 // Positions are signed 32-bit: a reader reaches only the bytes below this.
 inline constexpr std::uint64_t kReachableSize = std::uint64_t{1} << 31;
 
+// The two articles that the reader opens by number from its toolbar: the subjects index and the title
+// index. A database holds them as ordinary articles; nothing else is kept there.
+inline constexpr std::int32_t kSubjectsIndexArticle = 2670;
+inline constexpr std::int32_t kTitleIndexArticle = 2537;
+
 // The header's values, in file order (the enumerator is the value's index).
 enum class HeaderValue : std::uint32_t {
   KeywordCount,

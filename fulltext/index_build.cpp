@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "database/database.h"
+#include "database/format.h"
 #include "fulltext/article_source.h"
 #include "fulltext/article_text.h"
 #include "fulltext/index_location.h"
@@ -94,7 +95,7 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
 }  // namespace
 
 bool IsIndexedArticle(std::int32_t number) {
-  return number != kStyleSheetEntry && number != kTitleIndexArticle && number != kSubjectIndexArticle;
+  return number != kStyleSheetEntry && number != kTitleIndexArticle && number != kSubjectsIndexArticle;
 }
 
 BuildReport BuildIndex(const std::string& databasePath, const std::string& folder,

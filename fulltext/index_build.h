@@ -7,10 +7,9 @@
 
 namespace vellumar {
 
-// The index articles and the style sheet are left out: they list titles, not content.
+// The index articles (database/format.h) and the style sheet are left out: they list titles, not
+// content.
 inline constexpr std::int32_t kStyleSheetEntry = 0;
-inline constexpr std::int32_t kTitleIndexArticle = 2537;
-inline constexpr std::int32_t kSubjectIndexArticle = 2670;
 bool IsIndexedArticle(std::int32_t number);
 
 // An index that cannot be built, opened or searched: the message names the folder and the reason.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "database/format.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,10 +44,10 @@ void Fail(const std::string& what) {
 
 std::string TinyDatabaseBytes() {
   test::Fixture f = test::SmallEncyclopedia();
-  f.articles.erase(2537);
-  f.articles.erase(2670);
-  f.titles.erase(2537);
-  f.titles.erase(2670);
+  for (const std::int32_t index : {kTitleIndexArticle, kSubjectsIndexArticle}) {
+    f.articles.erase(index);
+    f.titles.erase(index);
+  }
   return f.Bytes();
 }
 

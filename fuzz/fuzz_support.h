@@ -21,8 +21,8 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Aborts with `what` on stderr: a broken invariant is a finding, just like a crash.
 [[noreturn]] void Fail(const std::string& what);
 
-// The test suite's small encyclopedia without its two index articles (2537 and 2670), so the whole
-// file is a few hundred bytes and every table is within reach of the mutator.
+// The test suite's small encyclopedia without its two index articles (the subjects and title indexes), so the
+// whole file is a few hundred bytes and every table is within reach of the mutator.
 std::string TinyDatabaseBytes();
 // The test suite's small encyclopedia, index articles included.
 std::string SmallDatabaseBytes();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/database_writer.h"
+#include "database/format.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/fixtures.h"
 
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
   database.Add(vellumar::fuzz::TinyDatabaseBytes());
   for (const LzmaOptions& options : LzmaVariants()) {
     vellumar::test::Fixture f = fixture;
-    f.articles.erase(2537);
-    f.articles.erase(2670);
+    f.articles.erase(vellumar::kTitleIndexArticle);
+    f.articles.erase(vellumar::kSubjectsIndexArticle);
     f.lzma = options;
     database.Add(f.Bytes());
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "database/format.h"
 #include "pages/page_file.h"
 #include "pages/page_names.h"
 
@@ -101,7 +102,7 @@ void ShowHelpPage(PageContext& context) {
     // Answered below by the subject index, without a message.
   }
   // Outside the catch: a failure of the replacement page reaches the caller.
-  if (!shown) ShowArticle(context, std::string(kSubjectsIndexPage));
+  if (!shown) ShowArticle(context, ArticlePageName(kSubjectsIndexArticle));
 }
 
 }  // namespace vellumar

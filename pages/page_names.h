@@ -12,12 +12,12 @@ inline constexpr std::string_view kSearchPageName = "search.html";     // the fo
 inline constexpr std::string_view kFullTextPageName = "fulltext.htm";  // full-text results
 inline constexpr std::string_view kArticlePageSuffix = ".htm";
 inline constexpr std::string_view kImageFileSuffix = ".jpg";
-inline constexpr std::string_view kSubjectsIndexPage = "2670.htm";
-inline constexpr std::string_view kTitleIndexPage = "2537.htm";
 
 // The article a page name stands for: the name less its last four characters, whatever they are,
 // read with the integer rule (StrToInt; throws ConvertError).
 std::int32_t ArticleNumberOfPage(std::string_view pageName);
+// "N.htm", the page of article N (the subjects and title indexes among them).
+std::string ArticlePageName(std::int32_t article);
 // "N.jpg", the file image N is written to; the number is the entry number as unsigned.
 std::string ImageFileName(std::int32_t image);
 // The relative address that runs a full-text search, as the generated pages link to it:

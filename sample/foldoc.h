@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "database/database_writer.h"
+#include "database/format.h"
 #include "pages/html_escape.h"
 
 namespace vellumar::sample {
 
 // Article numbers the reader opens from its toolbar; the converter never puts a definition there.
-inline constexpr std::uint32_t kTitleIndexArticle = 2537;
-inline constexpr std::uint32_t kSubjectIndexArticle = 2670;
+inline constexpr auto kTitleIndexArticle = static_cast<std::uint32_t>(vellumar::kTitleIndexArticle);
+inline constexpr auto kSubjectIndexArticle = static_cast<std::uint32_t>(vellumar::kSubjectsIndexArticle);
 // Postings are 16-bit, so every article that a keyword can name must stay below this.
 inline constexpr std::uint32_t kArticleLimit = 65536;
 

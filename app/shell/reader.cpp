@@ -1,6 +1,7 @@
 #include "app/shell/reader.h"
 
 #include "app/shell/platform.h"
+#include "database/format.h"
 #include "pages/help_page.h"
 #include "pages/page_folder.h"
 #include "pages/page_names.h"
@@ -36,11 +37,19 @@ std::string ChoosePageFolder(const std::string& executableFolder) {
   return perUser;
 }
 
+std::string DefaultDatabasePath(const std::string& executableFolder) {
+  return executableFolder + kDatabaseFileName;
+}
+
 bool Reader::OpenDatabase(const std::string& executableFolder) {
+  return OpenDatabase(DefaultDatabasePath(executableFolder), executableFolder);
+}
+
+bool Reader::OpenDatabase(const std::string& databasePath, const std::string& executableFolder) {
   enum class Outcome { Ready, Missing, Failed };
   Outcome outcome = Outcome::Failed;
   try {
-    databasePath_ = executableFolder + kDatabaseFileName;
+    databasePath_ = databasePath;
     context_.PageFolder = ChoosePageFolder(executableFolder);
     if (!FileExists(databasePath_)) {
       outcome = Outcome::Missing;
@@ -77,9 +86,9 @@ bool Reader::OpenDatabase() {
   return OpenDatabase(folder);
 }
 
-void Reader::ShowSubjects() { ShowArticle(context_, std::string(kSubjectsIndexPage)); }
+void Reader::ShowSubjects() { ShowArticle(context_, ArticlePageName(kSubjectsIndexArticle)); }
 
-void Reader::ShowTitles() { ShowArticle(context_, std::string(kTitleIndexPage)); }
+void Reader::ShowTitles() { ShowArticle(context_, ArticlePageName(kTitleIndexArticle)); }
 
 void Reader::ShowSearch() { ShowSearchPage(context_, lists_); }
 

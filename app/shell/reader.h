@@ -31,18 +31,21 @@ class Reader {
  public:
   Reader(BrowserControl& web, ShellHost& host);
 
-  // Start-up: paths from `executableFolder` (ending in the path delimiter), page folder, database,
-  // style sheet, help page. Returns false after either start-up message.
+  // Start-up on the database at `databasePath`: the page folder chosen for `executableFolder` (ending
+  // in the path delimiter), the database, style sheet, help page. Returns false after either
+  // start-up message.
+  bool OpenDatabase(const std::string& databasePath, const std::string& executableFolder);
+  // The same on the database beside the program: DefaultDatabasePath(executableFolder).
   bool OpenDatabase(const std::string& executableFolder);
-  // The same, beside the running executable (ExecutableFolder in app/shell/platform.h); a folder
+  // The same beside the running executable (ExecutableFolder in app/shell/platform.h); a folder
   // the system cannot report counts as a failed start.
   bool OpenDatabase();
 
   // The before-navigate handler.
   void WebBeforeNavigate2(const std::string& url, bool& cancel);
 
-  void ShowSubjects();       // ShowArticle("2670.htm")
-  void ShowTitles();         // ShowArticle("2537.htm")
+  void ShowSubjects();       // ShowArticle of the subjects index
+  void ShowTitles();         // ShowArticle of the title index
   void ShowSearch();         // ShowSearchPage
   void ShowRandomSubject();  // reseeds, draws, ShowArticle
 
@@ -86,6 +89,9 @@ class Reader {
 // below 1, articleCount + a draw below 1 - articleCount. `draw(k)` returns 0..k-1 (0 for k <= 1).
 std::int32_t PickRandomArticle(std::int32_t articleCount,
                                const std::function<std::int64_t(std::int64_t)>& draw);
+
+// The database a program in `executableFolder` opens when it is given none: "Orrindex.orx" there.
+std::string DefaultDatabasePath(const std::string& executableFolder);
 
 // The page folder for a program in `executableFolder`: its "HTML/" sub-folder, created when
 // missing, while that folder is writable; otherwise the per-user "vellumar/HTML/" in the user's
