@@ -1,6 +1,7 @@
 #include "app/shell/history.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/shell/address.h"
 #include "app/shell/reader.h"
@@ -23,7 +24,7 @@ constexpr std::size_t kRequestsKept = 16;
 }  // namespace
 
 bool SamePage(const HistoryEntry& a, const HistoryEntry& b) {
-  return a.kind == b.kind && a.name == b.name && a.start == b.start;
+  return a.database == b.database && a.kind == b.kind && a.name == b.name && a.start == b.start;
 }
 
 void History::Visit(HistoryEntry entry) {
@@ -81,11 +82,12 @@ void BrowsingHistory::SaveScroll() {
   }
 }
 
-void BrowsingHistory::Record(const HistoryEntry& entry) {
+void BrowsingHistory::Record(HistoryEntry entry) {
+  if (reader_ != nullptr) entry.database = reader_->DatabaseIdentity();
   const HistoryEntry* current = history_.Current();
   if (current != nullptr && SamePage(*current, entry)) return;
   SaveScroll();
-  history_.Visit(entry);
+  history_.Visit(std::move(entry));
   Changed();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The reader's own history: what it showed, kept as requests that can be made again (an article's
-// page name, the help page, the search form, a keyword's results), with Back and Forward as a web
-// browser has them. Pages are replayed through the normal road (ShowArticle, RunKeywordSearch...),
-// never by showing an old file again: the light clean-up removes article files as soon as the next
-// article is shown.
+// page name, the help page, the search form, a keyword's results, each with its database), with Back and
+// Forward as a web browser has them. Pages are replayed through the normal road (ShowArticle,
+// RunKeywordSearch...), never by showing an old file again: the light clean-up removes article files as soon
+// as the next article is shown.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -24,9 +24,11 @@ struct HistoryEntry {
                       // full-text query
   int start = 0;      // the first rank shown of a full-text results page
   double scroll = 0;  // vertical scroll position, in CSS pixels, when the page was left
+  // The identity of the database the page came from (database/identity.h).
+  std::string database{};
 };
 
-// Same kind, name and first rank; the scroll position does not count.
+// Same database, kind, name and first rank; the scroll position does not count.
 bool SamePage(const HistoryEntry& a, const HistoryEntry& b);
 
 // The list itself: a cursor into the pages visited, oldest first.
@@ -101,7 +103,8 @@ class BrowsingHistory : public BrowserControl {
  private:
   HistoryEntry EntryForPage(const std::string& name) const;
   std::string PageNameOf(const std::string& path) const;
-  void Record(const HistoryEntry& entry);
+  // Adds `entry`, from the reader's database, unless it is the page shown now.
+  void Record(HistoryEntry entry);
   void SaveScroll();
   void Replay(const HistoryEntry& entry);
   void Changed();

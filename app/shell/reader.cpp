@@ -2,6 +2,7 @@
 
 #include "app/shell/platform.h"
 #include "database/format.h"
+#include "database/identity.h"
 #include "pages/help_page.h"
 #include "pages/page_folder.h"
 #include "pages/page_names.h"
@@ -50,6 +51,7 @@ bool Reader::OpenDatabase(const std::string& databasePath, const std::string& ex
   Outcome outcome = Outcome::Failed;
   try {
     databasePath_ = databasePath;
+    identity_.reset();
     context_.PageFolder = ChoosePageFolder(executableFolder);
     if (!FileExists(databasePath_)) {
       outcome = Outcome::Missing;
@@ -78,12 +80,25 @@ bool Reader::OpenDatabase() {
   std::string folder;
   try {
     folder = ExecutableFolder();
+    identityCache_ = PerUserIndexRoot();
   } catch (const std::exception&) {
     host_.ShowErrorMessage(kInitFailedMessage);
     host_.RequestQuit();
     return false;
   }
   return OpenDatabase(folder);
+}
+
+const std::string& Reader::DatabaseIdentity() {
+  if (!identity_) {
+    // A file that cannot be read again gives addresses without an identity; the pages still show.
+    try {
+      identity_ = vellumar::DatabaseIdentity(databasePath_, identityCache_);
+    } catch (const std::exception&) {
+      identity_ = std::string();
+    }
+  }
+  return *identity_;
 }
 
 void Reader::ShowSubjects() { ShowArticle(context_, ArticlePageName(kSubjectsIndexArticle)); }

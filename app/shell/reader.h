@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,9 @@ class Reader {
   void ShowFullTextResults(const std::string& query, int start);
 
   const std::string& DatabasePath() const { return databasePath_; }
+  // The identity of the open database (database/identity.h), which every page address carries:
+  // computed when first asked, empty before start-up or when the file cannot be read.
+  const std::string& DatabaseIdentity();
   const std::string& PageFolder() const { return context_.PageFolder; }
   const std::string& CurrentPage() const { return context_.CurrentPage; }
   Database& database() { return database_; }
@@ -82,6 +86,10 @@ class Reader {
   SearchLists lists_;
   ShellHost& host_;
   std::string databasePath_;
+  std::optional<std::string> identity_;
+  // Where the identity is kept between runs (the full-text index's folder, which keeps it too);
+  // empty: in memory only.
+  std::string identityCache_;
   FullTextService fullText_;  // last: its worker stops before anything else goes
 };
 
@@ -89,6 +97,10 @@ class Reader {
 // below 1, articleCount + a draw below 1 - articleCount. `draw(k)` returns 0..k-1 (0 for k <= 1).
 std::int32_t PickRandomArticle(std::int32_t articleCount,
                                const std::function<std::int64_t(std::int64_t)>& draw);
+
+// The per-user folder of the full-text indexes, which keeps the databases' identities too; empty
+// when the system names no cache folder.
+std::string PerUserIndexRoot();
 
 // The database a program in `executableFolder` opens when it is given none: "Orrindex.orx" there.
 std::string DefaultDatabasePath(const std::string& executableFolder);

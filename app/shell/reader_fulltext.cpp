@@ -14,10 +14,14 @@ constexpr const char* kPerUserIndexFolder = "vellumar/index/";
 
 }  // namespace
 
-void Reader::StartFullText(FullTextService::ProgressHandler progress) {
+std::string PerUserIndexRoot() {
   const std::string cache = UserCacheFolder();
+  return cache.empty() ? std::string() : cache + kPerUserIndexFolder;
+}
+
+void Reader::StartFullText(FullTextService::ProgressHandler progress) {
   // Without a cache folder the index has no home; the service then reports why.
-  StartFullText(cache.empty() ? std::string() : cache + kPerUserIndexFolder, std::move(progress));
+  StartFullText(PerUserIndexRoot(), std::move(progress));
 }
 
 void Reader::StartFullText(const std::string& indexRoot, FullTextService::ProgressHandler progress) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "database/identity.h"
 #include "search/search_page.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -138,6 +139,37 @@ struct HistoryRig {
 };
 
 using Kind = PageKind;
+
+TEST(HistoryList, TheSamePageOfAnotherDatabaseIsAnotherPage) {
+  HistoryEntry first = Article("3.htm");
+  first.database = "00000000000000aa-1000";
+  HistoryEntry other = first;
+  other.database = "00000000000000bb-1000";
+  EXPECT_FALSE(SamePage(first, other));
+  History history;
+  history.Visit(first);
+  history.Visit(other);
+  history.Visit(other);
+  EXPECT_EQ(history.Entries().size(), 2u);
+}
+
+TEST(BrowsingHistory, EachEntryCarriesTheIdentityOfItsDatabase) {
+  HistoryRig rig;
+  rig.reader.ShowSubjects();
+  EXPECT_TRUE(rig.Click(rig.Url("3.htm")));
+  const std::string identity = DatabaseIdentity(rig.reader.DatabasePath());
+  ASSERT_FALSE(identity.empty());
+  EXPECT_EQ(rig.reader.DatabaseIdentity(), identity);
+  ASSERT_EQ(rig.history.history().Entries().size(), 3u);
+  for (const HistoryEntry& entry : rig.history.history().Entries()) EXPECT_EQ(entry.database, identity);
+}
+
+TEST(BrowsingHistory, AReaderWithoutADatabaseHasNoIdentity) {
+  RecordingBrowser browser;
+  RecordingHost host;
+  Reader reader{browser, host};
+  EXPECT_EQ(reader.DatabaseIdentity(), "") << "a file that cannot be read names no database";
+}
 
 TEST(BrowsingHistory, RecordsEveryKindOfPageTheReaderShows) {
   HistoryRig rig;
