@@ -19,6 +19,7 @@
 #include "app/wx/gradient_panel.h"
 #include "app/wx/index_progress.h"
 #include "app/wx/page_focus.h"
+#include "app/wx/toolbar.h"
 #include "app/wx/trace.h"
 #include "app/wx/view_ops.h"
 #include "app/wx/web_browser.h"
@@ -32,46 +33,9 @@ namespace {
 constexpr const char* kTitle = "Vellumar for Windows";
 constexpr int kTopHeight = 26;
 constexpr int kBottomHeight = 12;
-// The top panel's buttons: the command buttons from its left edge, the window buttons from its
-// right edge, one slot apart.
-constexpr int kButtonTop = 2;
-constexpr int kCommandButtonLeft = 2, kCommandButtonStep = 24;
-constexpr int kWindowButtonRight = 20, kWindowButtonStep = 23;
 // The form-reading script answers at once; a page that keeps the engine busy longer than this makes
 // the submission fail instead of freezing the window.
 constexpr std::chrono::milliseconds kScriptLimit{2000};
-
-// How a command's button looks: colours, caption and picture.
-struct ButtonLook {
-  const ButtonScheme& scheme;
-  const char* caption;
-  Picture picture;
-};
-
-ButtonLook LookOf(CommandId id) {
-  switch (id) {
-    case CommandId::Subjects:
-      return {kNeoGrass, "", Picture::Subjects};
-    case CommandId::Titles:
-      return {kNeoGrass, "", Picture::Titles};
-    case CommandId::SearchForm:
-      return {kNeoGrass, "", Picture::Search};
-    case CommandId::RandomSubject:
-      return {kNeoGrass, "", Picture::Random};
-    case CommandId::Back:
-      return {kNeoGrass, "", Picture::Back};
-    case CommandId::Forward:
-      return {kNeoGrass, "", Picture::Forward};
-    case CommandId::FindBox:
-      return {kNeoGrass, "", Picture::Find};
-    case CommandId::Minimize:
-      return {kNeoSun, "_", Picture::None};
-    case CommandId::Maximize:
-      return {kNeoSky, "O", Picture::None};
-    default:
-      return {kNeoRose, "x", Picture::None};
-  }
-}
 
 }  // namespace
 
@@ -104,7 +68,7 @@ void TForm_Main::CreateControls() {
   const bool dark = window_ops::DesktopPrefersDark();
   const PanelColours& panels = dark ? kNightPanel : kSkyPanel;
   Panel_Top = new GradientPanel(this, kTitle, panels);
-  CreateButtons();
+  toolbar_ = std::make_unique<Toolbar>(Panel_Top, [this](CommandId id) { Run(id); });
   MoveBy(Panel_Top);
   PageView page = CreatePageView(this, dark, [this](const std::string& url, NavigationCause cause) {
     return NavigationAllowed(url, cause);
@@ -125,22 +89,6 @@ void TForm_Main::CreateControls() {
   findBox_ =
       std::make_unique<FindBox>(*reader_, [this](const std::string& text) { RunFullTextSearch(text); });
   findPanel_ = new FindPanel(this, *findBox_, [this](bool focusPage) { FindBoxClosed(focusPage); });
-}
-
-void TForm_Main::CreateButtons() {
-  const int width = 600 - 2 * kFrame;  // the top panel's width at the window's first size
-  for (const Command& command : Commands()) {
-    if (!command.button) continue;
-    const int slot = command.button->slot;
-    const int x = command.button->edge == ToolbarButton::Edge::Left
-                      ? kCommandButtonLeft + slot * kCommandButtonStep
-                      : width - (kWindowButtonRight + slot * kWindowButtonStep);
-    const ButtonLook look = LookOf(command.id);
-    auto* button = new GradientButton(Panel_Top, wxPoint(FromDIP(x), FromDIP(kButtonTop)), look.scheme,
-                                      look.caption, look.picture, HintOf(command));
-    button->SetClickAction([this, id = command.id] { Run(id); });
-    buttons_[command.id] = button;
-  }
 }
 
 void TForm_Main::WireReader() {
@@ -189,8 +137,8 @@ void TForm_Main::BindHistoryMouseButtons(wxWindow* window) {
 }
 
 void TForm_Main::UpdateHistoryButtons() {
-  buttons_.at(CommandId::Back)->SetDimmed(!history_->CanGoBack());
-  buttons_.at(CommandId::Forward)->SetDimmed(!history_->CanGoForward());
+  toolbar_->Button(CommandId::Back).SetDimmed(!history_->CanGoBack());
+  toolbar_->Button(CommandId::Forward).SetDimmed(!history_->CanGoForward());
 }
 
 bool TForm_Main::OnKey(int key, int modifiers) {
@@ -297,13 +245,7 @@ void TForm_Main::LayOut() {
   Progress_Index->SetSize(1, 1, std::max(0, inside.width - 2), bottom - 2);
   findBar_->SetSize(inside.x, inside.GetBottom() + 1 - bar, inside.width, bar);
   Web->SetSize(inside.x, inside.y + top, inside.width, std::max(0, inside.height - top - below));
-  for (const auto& [id, button] : buttons_) {
-    const ToolbarButton& place = *CommandOf(id).button;
-    if (place.edge == ToolbarButton::Edge::Right) {
-      button->Move(inside.width - FromDIP(kWindowButtonRight + place.slot * kWindowButtonStep),
-                   FromDIP(kButtonTop));
-    }
-  }
+  toolbar_->PlaceAtWidth(inside.width);
   if (findPanel_ != nullptr) findPanel_->SetPageArea(Web->GetRect());
 }
 

@@ -4,7 +4,6 @@
 // (app/shell); the commands come from the command table, the chrome from FramelessFrame, the page
 // view from CreatePageView, the find bar's logic from FindInPage and the re-entrancy rules from
 // CallGuard.
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +31,7 @@ class FindBar;
 class GradientButton;
 class GradientPanel;
 class IndexProgress;
+class Toolbar;
 class WebBrowser;
 
 class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView {
@@ -48,7 +48,6 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
 
  private:
   void CreateControls();
-  void CreateButtons();
   void WireReader();
   void LayOut();
   void FormCreate();
@@ -91,7 +90,7 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   GradientPanel* Panel_Top = nullptr;
   GradientPanel* Panel_Bottom = nullptr;
   IndexProgress* Progress_Index = nullptr;  // on Panel_Bottom while the index is built
-  std::map<CommandId, GradientButton*> buttons_;
+  std::unique_ptr<Toolbar> toolbar_;
   wxWebView* Web = nullptr;
   FindPanel* findPanel_ = nullptr;
   FindBar* findBar_ = nullptr;
