@@ -137,7 +137,8 @@ BuildReport BuildIndex(const std::string& databasePath, const std::string& folde
 
 std::string EnsureIndex(const std::string& databasePath, const std::string& root,
                         const BuildProgress& progress, BuildReport* report) {
-  const std::string name = IndexFolderName(databasePath);
+  // Reading a large database whole takes seconds; its identity is kept beside the indexes.
+  const std::string name = IndexFolderName(databasePath, root);
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec) throw IndexError("Cannot create folder \"" + root + "\". " + ec.message());

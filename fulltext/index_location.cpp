@@ -1,12 +1,10 @@
 #include "fulltext/index_location.h"
 
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "database/database.h"
+#include "database/identity.h"
 #include "database/stream.h"
 #include "fulltext/process.h"
 
@@ -19,49 +17,13 @@ namespace {
 constexpr const char* kMarkerName = "vellumar-index-complete";
 constexpr const char* kMarkerFirstLine = "vellumar full-text index v1";
 constexpr const char* kPartialSuffix = ".partial-";
-
-struct Fnv1a {
-  std::uint64_t value = 0xcbf29ce484222325ull;
-  void Add(std::string_view bytes) {
-    for (const char c : bytes) {
-      value ^= static_cast<unsigned char>(c);
-      value *= 0x100000001b3ull;
-    }
-  }
-};
-
-std::string Hex(std::uint64_t value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 15]);
-    value >>= 4;
-  } while (value);
-  return text;
-}
+constexpr const char* kIndexVersion = "v2-";
+constexpr const char* kIdentityPrefix = "identity-";
 
 }  // namespace
 
-std::string IndexFolderName(const std::string& databasePath) {
-  std::error_code ec;
-  const auto size = fs::file_size(databasePath, ec);
-  if (ec) throw FileError("Cannot open file \"" + databasePath + "\". " + ec.message());
-  const auto modified = fs::last_write_time(databasePath, ec);
-  if (ec) throw FileError("Cannot open file \"" + databasePath + "\". " + ec.message());
-  const auto ticks =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count();
-
-  Database database;
-  database.Open(databasePath);
-  Fnv1a hash;
-  hash.Add(database.ReadBytes(Extent{0, kTitlesPosition}));
-  // ReadBytes stops at the end of the file, so a hostile count costs no more than the file holds.
-  const BlockPositions& p = database.positions();
-  hash.Add(database.ReadBytes(
-      Extent{p.ArticleIndexOffset, 4 * (std::int64_t{database.header().ArticleCount} + 1)}));
-  hash.Add(
-      database.ReadBytes(Extent{p.ImageIndexOffset, 4 * (std::int64_t{database.header().ImageCount} + 1)}));
-  return "v1-" + Hex(size) + "-" + Hex(static_cast<std::uint64_t>(ticks)) + "-" + Hex(hash.value);
+std::string IndexFolderName(const std::string& databasePath, const std::string& cacheFolder) {
+  return kIndexVersion + DatabaseIdentity(databasePath, cacheFolder);
 }
 
 bool IsCompleteIndex(const std::string& folder) {
@@ -89,7 +51,7 @@ void RemoveOtherIndexes(const std::string& root, const std::string& keep) {
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name == keep) continue;
+    if (name == keep || name.rfind(kIdentityPrefix, 0) == 0) continue;
     const auto partial = name.rfind(kPartialSuffix);
     if (partial != std::string::npos) {
       const long owner =

@@ -8,16 +8,17 @@
 
 namespace vellumar {
 
-// "v1-<size>-<modification time>-<hash>", hexadecimal: the size and modification time of the file
-// at `databasePath` and a 64-bit FNV-1a hash of its header and its article and image offset tables.
-// The leading version changes when the index layout does. Throws FileError naming the file.
-std::string IndexFolderName(const std::string& databasePath);
+// "v2-" and the database's identity (database/identity.h), kept per file version in `cacheFolder`
+// when one is given. The leading version changes when the index layout does. Throws FileError naming
+// the file.
+std::string IndexFolderName(const std::string& databasePath, const std::string& cacheFolder = {});
 
 // True when `folder` holds a complete index of the current layout (its marker is present and right).
 bool IsCompleteIndex(const std::string& folder);
 
-// Removes every entry of `root` except `keep` and the temporary folders of builds that other
-// running processes are doing now. Failures are ignored: a stale index only costs disk space.
+// Removes every entry of `root` except `keep`, the identities kept there and the temporary folders
+// of builds that other running processes are doing now. Failures are ignored: a stale index only
+// costs disk space.
 void RemoveOtherIndexes(const std::string& root, const std::string& keep);
 
 // The temporary folder a build of `folder` by this process uses.

@@ -41,7 +41,7 @@ struct Store {
 TEST(IndexFolderName, FollowsTheDatabaseIdentity) {
   Store store;
   const std::string name = IndexFolderName(store.database);
-  EXPECT_EQ(name.rfind("v1-", 0), 0u);
+  EXPECT_EQ(name.rfind("v2-", 0), 0u);
   EXPECT_EQ(IndexFolderName(store.database), name) << "same file, same name";
 
   // Same size and modification time, one header byte different: the hash tells them apart.
@@ -51,6 +51,15 @@ TEST(IndexFolderName, FollowsTheDatabaseIdentity) {
   WriteFileBytes(store.database, bytes);
   fs::last_write_time(store.database, time);
   EXPECT_NE(IndexFolderName(store.database), name);
+
+  // Same header and tables, the last byte of the last stored stream different: the index of one
+  // would answer for the other.
+  WriteFileBytes(store.database, ReadFileBytes(store.database));
+  const std::string before = IndexFolderName(store.database);
+  bytes.back() = static_cast<char>(bytes.back() ^ 1);
+  WriteFileBytes(store.database, bytes);
+  fs::last_write_time(store.database, time);
+  EXPECT_NE(IndexFolderName(store.database), before);
 
   // A longer file at the same time.
   WriteFileBytes(store.database, bytes + "x");
