@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "database/stream.h"
 #include "fulltext/fulltext_search.h"
@@ -141,6 +144,37 @@ TEST(EnsureIndex, AFolderWithoutTheMarkerIsRebuilt) {
   EXPECT_GT(calls, 0);
   EXPECT_TRUE(IsCompleteIndex(folder));
   EXPECT_TRUE(store.Answers(folder));
+}
+
+// One article of a few mebibytes of words and lone '&'s: a stop asked for while it is being indexed
+// is heard within half a second, not after the article (seconds, or half an hour at 16 MiB before
+// the text extraction was linear).
+TEST(EnsureIndex, AStopInsideALargeArticleEndsTheBuildWithinHalfASecond) {
+  Fixture large;
+  std::string page = "<html><body><p>";
+  for (int i = 0; page.size() < (4u << 20); ++i) page += "&w" + std::to_string(i % 50000) + " ";
+  large.articles[1] = page + "</p></body></html>";
+  large.titles = {{1, "Large"}};
+  large.lzma.level = 0;
+  Store store(large);
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint32_t> calls{0};
+  std::chrono::steady_clock::time_point asked;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    asked = std::chrono::steady_clock::now();
+    stop = true;
+  });
+  const std::string folder = EnsureIndex(store.database, store.root, [&](std::uint32_t, std::uint32_t) {
+    ++calls;
+    return !stop;
+  });
+  const auto ended = std::chrono::steady_clock::now();
+  stopper.join();
+  EXPECT_EQ(folder, "");
+  EXPECT_LT(std::chrono::duration<double>(ended - asked).count(), 0.5);
+  EXPECT_LE(calls, 400u) << "asked between pieces of the article, not at every word";
+  EXPECT_EQ(FolderNames(store.root).size(), 0u) << "nothing half-built is left";
 }
 
 TEST(BuildIndex, ReplacesAnIndexAlreadyInTheFolder) {
