@@ -74,8 +74,9 @@ TEST(IndexFolderName, FollowsTheDatabaseIdentity) {
 
 TEST(EnsureIndex, BuildsOnceThenReusesAndRemovesIndexesOfOtherDatabases) {
   Store store;
-  fs::create_directories(store.root + "/v1-old-database");
-  WriteFileBytes(store.root + "/v1-old-database/stale", "x");
+  const std::string old = "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87";
+  fs::create_directories(store.root + old);
+  WriteFileBytes(store.root + old + "/stale", "x");
   int calls = 0;
   const std::string folder = store.Ensure(&calls);
   EXPECT_GT(calls, 0);
@@ -85,6 +86,47 @@ TEST(EnsureIndex, BuildsOnceThenReusesAndRemovesIndexesOfOtherDatabases) {
   calls = 0;
   EXPECT_EQ(store.Ensure(&calls), folder);
   EXPECT_EQ(calls, 0) << "a complete index is used as it is";
+}
+
+// The clean-up once emptied whatever folder the index root led to, and removed any entry it did not
+// keep. Now it removes only index folders it recognises by name, never through a link.
+TEST(EnsureIndex, TheCleanUpLeavesLinksAndForeignEntriesAlone) {
+  Store store;
+  const std::string elsewhere = store.dir / "elsewhere";
+  fs::create_directories(elsewhere + "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87");
+  WriteFileBytes(elsewhere + "/precious.txt", "x");
+  fs::create_directories(store.root);
+  const std::string stale = "v2-9e3779b185ebca87-5f3a2";
+  const struct {
+    std::string name;
+    bool kept;
+  } entries[] = {
+      {stale, false},        {stale + ".partial-999999999", false},  // no such process
+      {"v2-0123abcd", true},                                         // a link, though named as an index
+      {"photos", true},      {"v2-not-hex-zz", true},
+      {"notes.txt", true},   {"v2-abc", true},  // a file, not a folder
+  };
+  for (const auto& e : entries) {
+    if (e.name == "v2-0123abcd")
+      fs::create_directory_symlink(elsewhere, store.root + "/" + e.name);
+    else if (e.name == "notes.txt" || e.name == "v2-abc")
+      WriteFileBytes(store.root + "/" + e.name, "mine");
+    else
+      fs::create_directories(store.root + "/" + e.name + "/inside");
+  }
+  const std::string folder = store.Ensure();
+  ASSERT_FALSE(folder.empty());
+  for (const auto& e : entries)
+    EXPECT_EQ(fs::exists(fs::symlink_status(store.root + "/" + e.name)), e.kept) << e.name;
+  EXPECT_TRUE(fs::exists(elsewhere + "/precious.txt"));
+  EXPECT_TRUE(fs::exists(elsewhere + "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87"));
+
+  // The root itself a link to a folder of someone else's: nothing in it is removed.
+  Store linked;
+  fs::create_directory_symlink(elsewhere, linked.root);
+  ASSERT_FALSE(linked.Ensure().empty());
+  EXPECT_TRUE(fs::exists(elsewhere + "/precious.txt"));
+  EXPECT_TRUE(fs::exists(elsewhere + "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87"));
 }
 
 TEST(EnsureIndex, ABuildStoppedHalfWayLeavesNothingAndTheNextOneCompletes) {
