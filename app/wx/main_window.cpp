@@ -117,6 +117,9 @@ void TForm_Main::CreateControls() {
   // and pages are drawn without a compositor.
   web_view_ops::KeepWebsiteDataInMemory();
   web_view_ops::PaintWithoutCompositing();
+  web_view_ops::RefuseUnrequestedNavigations([this](const std::string& url) {
+    if (trace_) std::fprintf(stderr, "[%lld] refused navigation %s\n", MonotonicMilliseconds(), url.c_str());
+  });
   Web = wxWebView::New(this, wxID_ANY);
   void* native = Web->GetNativeBackend();
   window_ops::AppendUserAgentToken(native, "Vellumar");

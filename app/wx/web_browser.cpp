@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "app/shell/address.h"
+#include "app/shell/display_limit.h"
+#include "app/wx/web_view_ops.h"
 
 namespace vellumar {
 
@@ -22,7 +24,10 @@ constexpr const char* kEditableFocusScript =
 }  // namespace
 
 void WebBrowser::Navigate(const std::string& path) {
-  view_.LoadURL(wxString::FromAscii(FileUrlFromPath(path).c_str()));
+  // A page past the display limit is not handed to the engine: a notice beside it is shown instead.
+  const std::string url = FileUrlFromPath(PageToDisplay(path));
+  web_view_ops::ExpectNavigation(view_.GetNativeBackend(), url);
+  view_.LoadURL(wxString::FromAscii(url.c_str()));
 }
 
 DocumentForms WebBrowser::ReadForms() {
