@@ -300,7 +300,8 @@ def resident_kib(pid):
 
 class DecompressionBomb(ReaderTestCase):
     """Two entries of a few hundred kilobytes that claim a gibibyte, one per decoder: each page
-    stops at the page size limit, the window stays responsive meanwhile, and close ends it."""
+    stops at the page size limit and a notice is shown in its place, the window stays responsive
+    meanwhile, and close ends it."""
 
     def start_bombs(self):
         def write(reader):
@@ -323,8 +324,11 @@ class DecompressionBomb(ReaderTestCase):
         reader = self.start_bombs()
         for link, article in ((1, 14), (2, 15)):
             mark = self.open_bomb(reader, link)
-            reader.wait_shown("%d.htm" % article, mark, timeout=60)
+            # The page stops at the limit and, being past the display limit, is not handed to the
+            # engine: the notice beside it is shown instead.
+            reader.wait_shown("toolarge.html", mark, timeout=60)
             self.assertEqual(os.path.getsize(os.path.join(reader.page_folder, "%d.htm" % article)), 32 << 20)
+            self.assertPageFile(reader, "toolarge.html", "The page %d.htm holds 32.0 MB" % article)
         self.display.screenshot(os.path.join(gui_test.ARTEFACTS, "attack-bomb.png"))
         self.assertIsNone(reader.process.poll())
 
