@@ -21,6 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The entries of an index root but the identities kept beside the indexes (written once the
+// database has been left alone for a while, so on a slow run only).
+std::set<std::string> IndexEntries(const std::string& root) {
+  std::set<std::string> names = FolderNames(root);
+  std::erase_if(names, [](const std::string& name) { return name.rfind("identity-", 0) == 0; });
+  return names;
+}
+
 struct Store {
   TempDir dir;
   std::string database = dir / "db.orx";
@@ -81,7 +89,7 @@ TEST(EnsureIndex, BuildsOnceThenReusesAndRemovesIndexesOfOtherDatabases) {
   const std::string folder = store.Ensure(&calls);
   EXPECT_GT(calls, 0);
   EXPECT_TRUE(store.Answers(folder));
-  EXPECT_EQ(FolderNames(store.root), std::set<std::string>{IndexFolderName(store.database)});
+  EXPECT_EQ(IndexEntries(store.root), std::set<std::string>{IndexFolderName(store.database)});
 
   calls = 0;
   EXPECT_EQ(store.Ensure(&calls), folder);
@@ -134,7 +142,7 @@ TEST(EnsureIndex, ABuildStoppedHalfWayLeavesNothingAndTheNextOneCompletes) {
   const std::string stopped = EnsureIndex(
       store.database, store.root, [](std::uint32_t done, std::uint32_t total) { return done < total / 2; });
   EXPECT_EQ(stopped, "");
-  EXPECT_TRUE(FolderNames(store.root).empty()) << "the temporary folder is removed";
+  EXPECT_TRUE(IndexEntries(store.root).empty()) << "the temporary folder is removed";
 
   const std::string folder = store.Ensure();
   ASSERT_FALSE(folder.empty());
@@ -157,7 +165,7 @@ TEST(EnsureIndex, ABuildKilledPartWayIsDetectedAndRebuilt) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  const std::set<std::string> left = FolderNames(store.root);
+  const std::set<std::string> left = IndexEntries(store.root);
   ASSERT_EQ(left.size(), 1u);
   const std::string partial = store.root + "/" + *left.begin();
   EXPECT_NE(partial.find(".partial-"), std::string::npos);
@@ -169,7 +177,7 @@ TEST(EnsureIndex, ABuildKilledPartWayIsDetectedAndRebuilt) {
   EXPECT_EQ(calls, 3001) << "entries 0 to 3000, each once";
   // 2537 and 2670 are the index articles' numbers, left out.
   EXPECT_EQ(FullTextIndex(folder).Search("common", 0, 10).matches, 2998u);
-  EXPECT_EQ(FolderNames(store.root), std::set<std::string>{IndexFolderName(store.database)});
+  EXPECT_EQ(IndexEntries(store.root), std::set<std::string>{IndexFolderName(store.database)});
 }
 
 // A folder with the final name but no marker (the disk filled while the marker was written, or a
@@ -216,7 +224,7 @@ TEST(EnsureIndex, AStopInsideALargeArticleEndsTheBuildWithinHalfASecond) {
   EXPECT_EQ(folder, "");
   EXPECT_LT(std::chrono::duration<double>(ended - asked).count(), 0.5);
   EXPECT_LE(calls, 400u) << "asked between pieces of the article, not at every word";
-  EXPECT_EQ(FolderNames(store.root).size(), 0u) << "nothing half-built is left";
+  EXPECT_EQ(IndexEntries(store.root).size(), 0u) << "nothing half-built is left";
 }
 
 TEST(BuildIndex, ReplacesAnIndexAlreadyInTheFolder) {
