@@ -46,9 +46,10 @@ static_assert(std::is_sorted(std::begin(kNamed), std::end(kNamed)), "kNamed is s
 
 // Decodes the reference starting at text[at] == '&'. Returns the bytes consumed (0: not a reference).
 std::size_t DecodeReference(std::string_view text, std::size_t at, std::string& out) {
-  const std::size_t semicolon = text.find(';', at + 1);
-  // References are short; a distant semicolon belongs to something else.
-  if (semicolon == std::string_view::npos || semicolon - at > 12) return 0;
+  // References are short; a distant semicolon belongs to something else. Looking no further than
+  // that keeps a page of lone '&'s linear.
+  const std::size_t semicolon = text.substr(0, std::min(text.size(), at + 13)).find(';', at + 1);
+  if (semicolon == std::string_view::npos) return 0;
   const std::string_view body = text.substr(at + 1, semicolon - at - 1);
   if (body.empty()) return 0;
   if (body[0] == '#') {
@@ -102,11 +103,19 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-std::string PlainText(std::string_view html) {
+std::string PlainText(std::string_view html) { return PlainText(html, {}); }
+
+std::string PlainText(std::string_view html, const std::function<void()>& poll) {
+  constexpr std::size_t kPollEvery = 1u << 20;
   std::string raw;
   raw.reserve(html.size());
   std::size_t i = 0;
+  std::size_t nextPoll = kPollEvery;
   while (i < html.size()) {
+    if (i >= nextPoll) {
+      if (poll) poll();
+      nextPoll = i + kPollEvery;
+    }
     const char c = html[i];
     if (c == '<') {
       if (html.compare(i, 4, "<!--") == 0) {

@@ -3,6 +3,8 @@
 #include <xapian.h>
 
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <system_error>
 
 #include "database/database.h"
@@ -43,6 +45,34 @@ class PartialGuard {
   std::string path_;
 };
 
+// Text goes to Xapian in pieces of about this size, so a stop is heard within one piece's work
+// (milliseconds) even inside the largest article.
+constexpr std::size_t kTextPiece = 32 * 1024;
+
+// Thrown by the polls inside one article when the progress callback asks to stop.
+struct StopRequested {};
+
+// Indexes `text` piece by piece, each cut after a space where there is one, calling `poll` before
+// every piece of a text longer than one piece.
+void IndexInPieces(Xapian::TermGenerator& generator, std::string_view text,
+                   const std::function<void()>& poll) {
+  if (text.size() <= kTextPiece) {
+    generator.index_text(Xapian::Utf8Iterator(text.data(), text.size()));
+    return;
+  }
+  while (!text.empty()) {
+    poll();
+    std::size_t cut = text.size();
+    if (cut > kTextPiece) {
+      const std::size_t space = text.rfind(' ', kTextPiece);
+      cut = space == std::string_view::npos || space == 0 ? kTextPiece : space + 1;
+    }
+    // The generator carries its term positions over, so phrases still match across a cut.
+    generator.index_text(Xapian::Utf8Iterator(text.data(), cut));
+    text.remove_prefix(cut);
+  }
+}
+
 std::string TitleOf(const SearchLists& lists, std::int32_t number) {
   const long long position = static_cast<long long>(number) + 1;
   if (position >= lists.Titles.Count()) return {};
@@ -61,7 +91,18 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
 
   const std::uint32_t total = database.header().ArticleCount;
   bool inBatch = false;
-  for (std::uint32_t n = 0; n < total; ++n) {
+  std::uint32_t n = 0;
+  // Inside one article (its decoding, its text, its pieces) the callback is asked again with the
+  // count before it, so a stop never waits for a large article to end.
+  const auto poll = [&] {
+    if (progress && !progress(n, total)) throw StopRequested{};
+  };
+  database.SetProgressHook(poll);
+  struct HookReset {
+    Database& database;
+    ~HookReset() { database.SetProgressHook({}); }
+  } hookReset{database};
+  for (; n < total; ++n) {
     const auto number = static_cast<std::int32_t>(n);
     if (IsIndexedArticle(number)) {
       const DecodedEntry entry = DecodeArticleInMemory(database, number);
@@ -70,12 +111,12 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
         if (!inBatch) db.begin_transaction();
         inBatch = true;
         const std::string title = TitleOf(lists, number);
-        std::string text = PlainText(entry.bytes);
+        std::string text = PlainText(entry.bytes, poll);
         Xapian::Document document;
         generator.set_document(document);
         generator.index_text(PlainText(title), kTitleWeight);
         generator.increase_termpos(kTitleGap);
-        generator.index_text(text);
+        IndexInPieces(generator, text, poll);
         if (text.size() > kStoredTextLimit) text.resize(kStoredTextLimit);
         document.set_data(StoredData(number, title, text));
         document.add_boolean_term(ArticleTerm(number));
@@ -109,7 +150,11 @@ BuildReport BuildIndex(const std::string& databasePath, const std::string& folde
       // Xapian's own syncs at every commit would stall the reader's page writes on the same disk;
       // the folder is flushed once at the end instead, before the marker makes it usable.
       Xapian::WritableDatabase db(partial.path(), Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_NO_SYNC);
-      if (!AddArticles(database, db, progress, report)) return report;  // the transaction is dropped
+      try {
+        if (!AddArticles(database, db, progress, report)) return report;
+      } catch (const StopRequested&) {
+        return report;  // the transaction is dropped with the partial folder
+      }
       db.set_metadata(kArticleCountKey, std::to_string(report.indexed));
       db.set_metadata(kSkippedCountKey, std::to_string(report.skipped));
       db.commit();

@@ -18,8 +18,9 @@ class IndexError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Called after each entry with how many entries are done and how many there are; returning false
-// stops the build.
+// Called after each entry with how many entries are done and how many there are, and also between
+// the pieces of a long article with the count before it (so a stop is heard within a fraction of a
+// second whatever the article); returning false stops the build.
 using BuildProgress = std::function<bool(std::uint32_t done, std::uint32_t total)>;
 
 struct BuildReport {

@@ -18,7 +18,21 @@ constexpr const char* kMarkerName = "vellumar-index-complete";
 constexpr const char* kMarkerFirstLine = "vellumar full-text index v1";
 constexpr const char* kPartialSuffix = ".partial-";
 constexpr const char* kIndexVersion = "v2-";
-constexpr const char* kIdentityPrefix = "identity-";
+
+std::string StripTrailingSeparators(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// "v" and a layout number, a hyphen, then what the identity is made of (hexadecimal digits and
+// hyphens): the names IndexFolderName gives, of this layout and of earlier ones.
+bool IsIndexFolderName(const std::string& name) {
+  if (name.size() < 3 || name[0] != 'v') return false;
+  std::size_t i = 1;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  if (i == 1 || i >= name.size() || name[i] != '-' || i + 1 == name.size()) return false;
+  return name.find_first_not_of("0123456789abcdef-", i) == std::string::npos;
+}
 
 }  // namespace
 
@@ -49,15 +63,24 @@ void MarkIndexComplete(const std::string& folder, const std::string& summary) {
 
 void RemoveOtherIndexes(const std::string& root, const std::string& keep) {
   std::error_code ec;
+  // A root that is a link leads somewhere the reader did not make: nothing there is touched.
+  if (fs::is_symlink(fs::symlink_status(StripTrailingSeparators(root), ec))) return;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name == keep || name.rfind(kIdentityPrefix, 0) == 0) continue;
+    if (name == keep) continue;
+    std::error_code statusError;
+    // Only real folders named as this program names indexes; links and anything else stay.
+    if (!fs::is_directory(it->symlink_status(statusError)) || statusError) continue;
+    std::string base = name;
     const auto partial = name.rfind(kPartialSuffix);
     if (partial != std::string::npos) {
-      const long owner =
-          std::strtol(name.c_str() + partial + std::char_traits<char>::length(kPartialSuffix), nullptr, 10);
-      if (owner != CurrentProcessId() && ProcessIsRunning(owner)) continue;
+      const std::string owner = name.substr(partial + std::char_traits<char>::length(kPartialSuffix));
+      if (owner.empty() || owner.find_first_not_of("0123456789") != std::string::npos) continue;
+      const long pid = std::strtol(owner.c_str(), nullptr, 10);
+      if (pid != CurrentProcessId() && ProcessIsRunning(pid)) continue;
+      base = name.substr(0, partial);
     }
+    if (!IsIndexFolderName(base)) continue;
     std::error_code ignored;
     fs::remove_all(it->path(), ignored);
   }

@@ -16,9 +16,10 @@ std::string IndexFolderName(const std::string& databasePath, const std::string& 
 // True when `folder` holds a complete index of the current layout (its marker is present and right).
 bool IsCompleteIndex(const std::string& folder);
 
-// Removes every entry of `root` except `keep`, the identities kept there and the temporary folders
-// of builds that other running processes are doing now. Failures are ignored: a stale index only
-// costs disk space.
+// Removes the index folders under `root` other than `keep`: folders (not links) named as
+// IndexFolderName names them, of this layout or earlier ones, and their temporary folders unless
+// another running process is building there. Nothing else is touched, and nothing at all when
+// `root` itself is a link. Failures are ignored: a stale index only costs disk space.
 void RemoveOtherIndexes(const std::string& root, const std::string& keep);
 
 // The temporary folder a build of `folder` by this process uses.

@@ -20,11 +20,14 @@ inline constexpr const char* kSkippedCountKey = "vellumar.skipped";
 // The boolean term that names one article.
 inline std::string ArticleTerm(std::int32_t number) { return "Q" + std::to_string(number); }
 
-// Document data: the article number, a NUL, the title as the title list has it, a NUL, the text.
+// Document data: the article number, a NUL, the title as the title list has it (without NULs), a
+// NUL, the text.
 inline std::string StoredData(std::int32_t number, std::string_view title, std::string_view text) {
   std::string data = std::to_string(number);
   data += '\0';
-  data += title;
+  // A NUL inside the title would end it early here; the results page drops NULs anyway.
+  for (const char c : title)
+    if (c != '\0') data += c;
   data += '\0';
   data += text;
   return data;

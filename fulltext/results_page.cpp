@@ -14,7 +14,7 @@ constexpr std::string_view kPageHead =
     "<center><h2>Vellumar</h2></center><br>";
 
 std::string Heading(std::string_view query) {
-  return "<center>Full-text search for \xE2\x80\x9C" + EscapeHtml(query) + "\xE2\x80\x9D</center><hr>";
+  return "<center>Full-text search for \xE2\x80\x9C" + EscapeText(query) + "\xE2\x80\x9D</center><hr>";
 }
 
 std::string Link(std::string_view address, std::string_view text) {
@@ -37,7 +37,7 @@ std::string FullTextPageText(std::string_view query, std::uint32_t start, const 
     body += "<p>No article contains all of these words.</p>";
     if (!results.suggestion.empty())
       body += "<p>Did you mean " +
-              Link(FullTextAddress(results.suggestion, 0), EscapeHtml(results.suggestion)) + "?</p>";
+              Link(FullTextAddress(results.suggestion, 0), EscapeText(results.suggestion)) + "?</p>";
     return Page(body);
   }
   body += "<p>" + std::to_string(results.matches) +
@@ -48,8 +48,8 @@ std::string FullTextPageText(std::string_view query, std::uint32_t start, const 
   body += ".</p>";
   body += "<ol start=" + std::to_string(start + 1) + ">";
   for (const FullTextHit& hit : results.hits) {
-    body += "<li>" + Link(std::to_string(hit.number) + ".htm", hit.title);
-    body += "<br>" + hit.snippet + "</li>\r";
+    body += "<li>" + Link(std::to_string(hit.number) + ".htm", EscapeText(hit.title));
+    body += "<br>" + WithoutControlBytes(hit.snippet) + "</li>\r";
   }
   body += "</ol>";
   std::string pager;
@@ -71,7 +71,7 @@ std::string FullTextPreparingPageText(std::string_view query, int percent) {
 }
 
 std::string FullTextUnavailablePageText(std::string_view query, std::string_view reason) {
-  return Page(Heading(query) + "<p>Full-text search is not available: " + EscapeHtml(reason) + "</p>");
+  return Page(Heading(query) + "<p>Full-text search is not available: " + EscapeText(reason) + "</p>");
 }
 
 }  // namespace vellumar

@@ -94,7 +94,26 @@ int main(int argc, char** argv) {
   search.Add("Greek\n" + tinyFile);
   search.Add("\n" + tinyFile);
 
+  // Shapes of hostile databases: titles with a NUL, terminal escapes, line breaks and markup; an
+  // article of lone '&'s and pages that refresh to each other.
+  vellumar::test::Fixture hostile = fixture;
+  hostile.titles[1] = std::string("nul\0title", 10);
+  hostile.titles[2] = "esc\x1b[2J bell\a cr\r lf\n";
+  hostile.titles[3] = "<a style=\"position:fixed;inset:0\" href=\"2.htm\">cover</a>";
+  hostile.articles[1] = std::string(1u << 16, '&') + "&amp;&#x41;&#x0000000041;";
+  hostile.articles[2] = "<meta http-equiv=refresh content=\"0; url=3.htm\"><iframe src=\"3.htm\"></iframe>";
+  hostile.articles[3] = "<meta http-equiv=refresh content=\"0; url=2.htm\">";
+  hostile.articles.erase(2537);
+  hostile.articles.erase(2670);
+  const std::string hostileFile = hostile.Bytes();
+  database.Add(hostileFile);
+  for (const auto& [word, postings] : fixture.keywords) search.Add(word + "\n" + hostileFile);
+
   Corpus dispatcher(root, "dispatcher");
+  for (const char* address : {"fulltext.htm?q=a%00b&start=0", "fulltext.htm?q=%1B%5B2J%07%0D%0A&start=50",
+                              "fulltext.htm?q=%3Ca%20style%3D%22position%3Afixed%22%3Ex%3C%2Fa%3E&start=0",
+                              "file:///reader/HTML/fulltext.htm?q=%26%26%26%26&start=0"})
+    dispatcher.Add(address);
   for (const char* address :
        {"file:///reader/HTML/2.htm", "2.htm", "file://localhost/reader/HTML/0003.htm#top", "1.htm?x=1",
         "file:///reader/HTML/command_find?search_keyword=greek\ngreek", "command_find\nAlpha",

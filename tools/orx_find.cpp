@@ -54,11 +54,12 @@ int RunFind(const Args& args, std::ostream& out, std::ostream& err) {
     const FullTextResults results = index.Search(query, 0, index.ArticleCount());
     if (results.hits.empty()) {
       err << "orx find: no article matches \"" << query << "\"";
-      if (!results.suggestion.empty()) err << "; did you mean \"" << results.suggestion << "\"?";
+      if (!results.suggestion.empty())
+        err << "; did you mean \"" << TerminalText(results.suggestion) << "\"?";
       err << '\n';
       return 1;
     }
-    for (const FullTextHit& hit : results.hits) out << hit.number << '\t' << hit.title << '\n';
+    for (const FullTextHit& hit : results.hits) out << hit.number << '\t' << TerminalText(hit.title) << '\n';
   } catch (const std::exception& e) {
     err << "orx find: " << e.what() << '\n';
     return 2;

@@ -8,6 +8,7 @@
 #include "search/search_page.h"
 #include "search/string_list.h"
 #include "tools/orx_commands.h"
+#include "tools/orx_util.h"
 
 namespace vellumar::orx {
 
@@ -44,7 +45,7 @@ int RunSearch(const Args& args, std::ostream& out, std::ostream& err) {
     out << NoResultsText(word) << '\n';
     return 0;
   }
-  for (const SearchHit& hit : hits) out << hit.number << '\t' << hit.title << '\n';
+  for (const SearchHit& hit : hits) out << hit.number << '\t' << TerminalText(hit.title) << '\n';
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "database/database.h"
 #include "database/stream.h"
@@ -33,6 +34,12 @@ std::optional<std::int32_t> ParseEntryNumber(const std::string& command, const s
 // the reader refuses. BYTES is a decimal number, optionally followed by K, M or G (powers of 1024).
 // Gives kPageSizeLimit when the option is absent; nothing, after a usage error, when it is malformed.
 std::optional<std::uint64_t> TakePageSizeLimit(const std::string& command, Args& args, std::ostream& err);
+
+// Text from the database made safe for a terminal and for line-based readers: control bytes (C0,
+// DEL and the C1 range U+0080 to U+009F) and bytes that are no UTF-8 come out as C escapes (\t,
+// \n, \r, \a, \b, \f, \v, \e, \xHH) and a backslash as \\, as `ls` and `printf %q` quote names.
+// The result holds no line break, so one title stays one line.
+std::string TerminalText(std::string_view text);
 
 // Opens the database for shared reading; on failure reports the file and the reason and gives false.
 bool OpenDatabase(const std::string& command, const std::string& path, Database& database, std::ostream& err);

@@ -9,9 +9,11 @@
 #include <stdexcept>
 
 #include "app/shell/address.h"
+#include "app/shell/display_limit.h"
 #include "app/wx/colours.h"
 #include "app/wx/trace.h"
 #include "app/wx/view_ops.h"
+#include "app/wx/web_view_ops.h"
 #include "app/wx/window_ops.h"
 
 namespace vellumar {
@@ -28,6 +30,7 @@ PageView CreatePageView(wxWindow* parent, bool dark, web_view_ops::NavigationGua
   // pages are drawn without a compositor.
   web_view_ops::KeepWebsiteDataInMemory();
   web_view_ops::PaintWithoutCompositing();
+  web_view_ops::RefuseUnrequestedNavigations([](const std::string& url) { trace::RefusedNavigation(url); });
   PageView page;
   page.view = wxWebView::New(parent, wxID_ANY);
   void* native = page.view->GetNativeBackend();
@@ -45,7 +48,10 @@ PageView CreatePageView(wxWindow* parent, bool dark, web_view_ops::NavigationGua
 }
 
 void WebBrowser::Navigate(const std::string& path) {
-  view_.LoadURL(wxString::FromAscii(FileUrlFromPath(path).c_str()));
+  // A page past the display limit is not handed to the engine: a notice beside it is shown instead.
+  const std::string url = FileUrlFromPath(PageToDisplay(path));
+  web_view_ops::ExpectNavigation(view_.GetNativeBackend(), url);
+  view_.LoadURL(wxString::FromAscii(url.c_str()));
 }
 
 DocumentForms WebBrowser::ReadForms() {

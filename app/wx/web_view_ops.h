@@ -28,6 +28,16 @@ bool IsEphemeral(void* nativeWebView);
 // Scripts that come with pages do not run; scripts the reader runs through the engine's API do.
 void DisablePageScripts(void* nativeWebView);
 
+// Call before the first web view is created: every web view made afterwards refuses navigations
+// that no user gesture started (a refresh, a frame's page, a reload) unless the reader announced
+// them with ExpectNavigation; about:blank passes. The refusal comes before the toolkit's own
+// handler, so the reader's dispatcher never hears of such a navigation: two pages that refresh to
+// each other cannot take the window over. `refused` hears of each refusal (for the trace).
+void RefuseUnrequestedNavigations(std::function<void(const std::string& url)> refused);
+
+// Announces that the reader itself is about to load `url` into the view (before LoadURL).
+void ExpectNavigation(void* nativeWebView, const std::string& url);
+
 // Decides whether a navigation of the view may go ahead; `cause` says how it started.
 using NavigationGuard = std::function<bool(const std::string& url, NavigationCause cause)>;
 

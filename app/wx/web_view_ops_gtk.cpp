@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -171,7 +172,85 @@ void ConstructedWithoutCompositing(GObject* settings) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
+// What the early policy handler needs: who hears of refusals, and per view the addresses the reader
+// announced and that have not been decided yet.
+std::function<void(const std::string&)>* refusedListener = nullptr;
+constexpr const char* kExpectedKey = "vellumar-expected-navigations";
+// Announced loads are decided in order within milliseconds; a few are enough to hold any backlog.
+constexpr std::size_t kExpectedLimit = 16;
+
+using ExpectedList = std::deque<std::string>;
+
+// Addresses compare decoded: the engine may escape a file name differently than the reader did.
+std::string Comparable(const char* uri) {
+  const TextRef decoded(g_uri_unescape_string(uri, nullptr));
+  return decoded.p != nullptr ? decoded.p : uri;
+}
+
+gboolean DecideBeforeToolkit(WebKitWebView* view, WebKitPolicyDecision* decision,
+                             WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  // A click or a key, and a server's redirect of what one started, go on to the dispatcher.
+  if (webkit_navigation_action_is_user_gesture(action) || webkit_navigation_action_is_redirect(action))
+    return FALSE;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr) uri = "";
+  if (std::strcmp(uri, "about:blank") == 0) return FALSE;
+  auto* expected = static_cast<ExpectedList*>(g_object_get_data(G_OBJECT(view), kExpectedKey));
+  if (expected != nullptr) {
+    const std::string wanted = Comparable(uri);
+    for (auto it = expected->begin(); it != expected->end(); ++it) {
+      if (*it == wanted) {
+        expected->erase(it);
+        return FALSE;
+      }
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  if (refusedListener != nullptr && *refusedListener) (*refusedListener)(uri);
+  return TRUE;
+}
+
+void (*originalViewConstructed)(GObject*) = nullptr;
+
+void ConstructedWithEarlyPolicy(GObject* view) {
+  if (originalViewConstructed != nullptr) originalViewConstructed(view);
+  // Connected while the view is being made, before the toolkit connects its own handler, so it is
+  // asked first and its refusal ends the signal's emission.
+  g_signal_connect(view, "decide-policy", G_CALLBACK(DecideBeforeToolkit), nullptr);
+}
+
 }  // namespace
+
+void RefuseUnrequestedNavigations(std::function<void(const std::string& url)> refused) {
+  static std::function<void(const std::string&)> listener;
+  listener = std::move(refused);
+  refusedListener = &listener;
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  auto* viewClass = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+  originalViewConstructed = viewClass->constructed;
+  viewClass->constructed = ConstructedWithEarlyPolicy;
+}
+
+void ExpectNavigation(void* nativeWebView, const std::string& url) {
+  if (nativeWebView == nullptr) return;
+  GObject* view = G_OBJECT(nativeWebView);
+  auto* expected = static_cast<ExpectedList*>(g_object_get_data(view, kExpectedKey));
+  if (expected == nullptr) {
+    // Owned by the view from here on, freed with it.
+    auto owned = std::make_unique<ExpectedList>();
+    expected = owned.get();
+    g_object_set_data_full(view, kExpectedKey, owned.release(), [](gpointer data) {
+      std::unique_ptr<ExpectedList>(static_cast<ExpectedList*>(data));
+    });
+  }
+  if (expected->size() == kExpectedLimit) expected->pop_front();
+  expected->push_back(Comparable(url.c_str()));
+}
 
 void KeepWebsiteDataInMemory() {
   // wxWebView makes its view in WebKit's default context, which is created on first use with a

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace vellumar {
 namespace {
 
@@ -41,9 +43,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD"},
         TextCase{"UnknownOrUnterminatedReferencesStay", "&bogus; &amp &#; &#xZZ; & alone",
                  "&bogus; &amp &#; &#xZZ; & alone"},
+        TextCase{"SemicolonTooFarAway", "&amp&amp&amp; &#x0000000041; &#x000000041;",
+                 "&amp&amp& &#x0000000041; A"},
         TextCase{"WhiteSpaceAndNoBreakSpaceFold", "  a\r\n\t b&nbsp;&nbsp;c \xC2\xA0 d  ", "a b c d"},
         TextCase{"UnclosedTagEndsText", "text <a href=\"x", "text"}),
     [](const auto& p) { return std::string(p.param.label); });
+
+// Every '&' once looked for a ';' through the rest of the page: a mebibyte of them took seconds and
+// 16 MiB half an hour. Linear work does a mebibyte in milliseconds; the bound leaves room for a
+// loaded machine and a sanitizer build.
+TEST(PlainText, AMebibyteOfLoneAmpersandsTakesMilliseconds) {
+  const std::string page(1u << 20, '&');
+  const auto started = std::chrono::steady_clock::now();
+  const std::string text = PlainText(page + "&amp;");
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(text, page + "&");
+  EXPECT_LT(seconds, 1.0);
+}
 
 }  // namespace
 }  // namespace vellumar

@@ -141,6 +141,21 @@ TEST(FullTextPaging, StartAndCountSelectARankWindowWithTheFullCount) {
   EXPECT_TRUE(index.Search("common", 500, 50).hits.empty());
 }
 
+// The stored title and text are kept apart by NULs: a NUL of the title's own once moved the end of
+// the title into the text.
+TEST(FullTextTitles, ANulInsideATitleKeepsTitleAndTextApart) {
+  TempDir dir;
+  Fixture f;
+  f.articles[1] = "<p>Walruses have tusks.</p>";
+  f.titles = {{1, std::string("Wal\0rus", 7)}};
+  WriteFileBytes(dir / "db.orx", f.Bytes());
+  ASSERT_TRUE(BuildIndex(dir / "db.orx", dir / "index").complete);
+  const FullTextResults results = FullTextIndex(dir / "index").Search("tusks", 0, 10);
+  ASSERT_EQ(results.hits.size(), 1u);
+  EXPECT_EQ(results.hits[0].title, "Walrus");
+  EXPECT_EQ(results.hits[0].snippet, "Walruses have <b>tusks</b>.");
+}
+
 TEST(FullTextIndexOpen, RefusesAFolderWithoutACompleteIndex) {
   TempDir dir;
   EXPECT_THROW(FullTextIndex(dir / "missing"), IndexError);

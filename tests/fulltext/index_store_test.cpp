@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "database/stream.h"
 #include "fulltext/fulltext_search.h"
@@ -17,6 +20,14 @@ namespace vellumar::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The entries of an index root but the identities kept beside the indexes (written once the
+// database has been left alone for a while, so on a slow run only).
+std::set<std::string> IndexEntries(const std::string& root) {
+  std::set<std::string> names = FolderNames(root);
+  std::erase_if(names, [](const std::string& name) { return name.rfind("identity-", 0) == 0; });
+  return names;
+}
 
 struct Store {
   TempDir dir;
@@ -71,17 +82,59 @@ TEST(IndexFolderName, FollowsTheDatabaseIdentity) {
 
 TEST(EnsureIndex, BuildsOnceThenReusesAndRemovesIndexesOfOtherDatabases) {
   Store store;
-  fs::create_directories(store.root + "/v1-old-database");
-  WriteFileBytes(store.root + "/v1-old-database/stale", "x");
+  const std::string old = "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87";
+  fs::create_directories(store.root + old);
+  WriteFileBytes(store.root + old + "/stale", "x");
   int calls = 0;
   const std::string folder = store.Ensure(&calls);
   EXPECT_GT(calls, 0);
   EXPECT_TRUE(store.Answers(folder));
-  EXPECT_EQ(FolderNames(store.root), std::set<std::string>{IndexFolderName(store.database)});
+  EXPECT_EQ(IndexEntries(store.root), std::set<std::string>{IndexFolderName(store.database)});
 
   calls = 0;
   EXPECT_EQ(store.Ensure(&calls), folder);
   EXPECT_EQ(calls, 0) << "a complete index is used as it is";
+}
+
+// The clean-up once emptied whatever folder the index root led to, and removed any entry it did not
+// keep. Now it removes only index folders it recognises by name, never through a link.
+TEST(EnsureIndex, TheCleanUpLeavesLinksAndForeignEntriesAlone) {
+  Store store;
+  const std::string elsewhere = store.dir / "elsewhere";
+  fs::create_directories(elsewhere + "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87");
+  WriteFileBytes(elsewhere + "/precious.txt", "x");
+  fs::create_directories(store.root);
+  const std::string stale = "v2-9e3779b185ebca87-5f3a2";
+  const struct {
+    std::string name;
+    bool kept;
+  } entries[] = {
+      {stale, false},        {stale + ".partial-999999999", false},  // no such process
+      {"v2-0123abcd", true},                                         // a link, though named as an index
+      {"photos", true},      {"v2-not-hex-zz", true},
+      {"notes.txt", true},   {"v2-abc", true},  // a file, not a folder
+  };
+  for (const auto& e : entries) {
+    if (e.name == "v2-0123abcd")
+      fs::create_directory_symlink(elsewhere, store.root + "/" + e.name);
+    else if (e.name == "notes.txt" || e.name == "v2-abc")
+      WriteFileBytes(store.root + "/" + e.name, "mine");
+    else
+      fs::create_directories(store.root + "/" + e.name + "/inside");
+  }
+  const std::string folder = store.Ensure();
+  ASSERT_FALSE(folder.empty());
+  for (const auto& e : entries)
+    EXPECT_EQ(fs::exists(fs::symlink_status(store.root + "/" + e.name)), e.kept) << e.name;
+  EXPECT_TRUE(fs::exists(elsewhere + "/precious.txt"));
+  EXPECT_TRUE(fs::exists(elsewhere + "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87"));
+
+  // The root itself a link to a folder of someone else's: nothing in it is removed.
+  Store linked;
+  fs::create_directory_symlink(elsewhere, linked.root);
+  ASSERT_FALSE(linked.Ensure().empty());
+  EXPECT_TRUE(fs::exists(elsewhere + "/precious.txt"));
+  EXPECT_TRUE(fs::exists(elsewhere + "/v1-5f3a2-18c2d7e9a0b41f00-9e3779b185ebca87"));
 }
 
 TEST(EnsureIndex, ABuildStoppedHalfWayLeavesNothingAndTheNextOneCompletes) {
@@ -89,7 +142,7 @@ TEST(EnsureIndex, ABuildStoppedHalfWayLeavesNothingAndTheNextOneCompletes) {
   const std::string stopped = EnsureIndex(
       store.database, store.root, [](std::uint32_t done, std::uint32_t total) { return done < total / 2; });
   EXPECT_EQ(stopped, "");
-  EXPECT_TRUE(FolderNames(store.root).empty()) << "the temporary folder is removed";
+  EXPECT_TRUE(IndexEntries(store.root).empty()) << "the temporary folder is removed";
 
   const std::string folder = store.Ensure();
   ASSERT_FALSE(folder.empty());
@@ -112,7 +165,7 @@ TEST(EnsureIndex, ABuildKilledPartWayIsDetectedAndRebuilt) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  const std::set<std::string> left = FolderNames(store.root);
+  const std::set<std::string> left = IndexEntries(store.root);
   ASSERT_EQ(left.size(), 1u);
   const std::string partial = store.root + "/" + *left.begin();
   EXPECT_NE(partial.find(".partial-"), std::string::npos);
@@ -124,7 +177,7 @@ TEST(EnsureIndex, ABuildKilledPartWayIsDetectedAndRebuilt) {
   EXPECT_EQ(calls, 3001) << "entries 0 to 3000, each once";
   // 2537 and 2670 are the index articles' numbers, left out.
   EXPECT_EQ(FullTextIndex(folder).Search("common", 0, 10).matches, 2998u);
-  EXPECT_EQ(FolderNames(store.root), std::set<std::string>{IndexFolderName(store.database)});
+  EXPECT_EQ(IndexEntries(store.root), std::set<std::string>{IndexFolderName(store.database)});
 }
 
 // A folder with the final name but no marker (the disk filled while the marker was written, or a
@@ -141,6 +194,37 @@ TEST(EnsureIndex, AFolderWithoutTheMarkerIsRebuilt) {
   EXPECT_GT(calls, 0);
   EXPECT_TRUE(IsCompleteIndex(folder));
   EXPECT_TRUE(store.Answers(folder));
+}
+
+// One article of a few mebibytes of words and lone '&'s: a stop asked for while it is being indexed
+// is heard within half a second, not after the article (seconds, or half an hour at 16 MiB before
+// the text extraction was linear).
+TEST(EnsureIndex, AStopInsideALargeArticleEndsTheBuildWithinHalfASecond) {
+  Fixture large;
+  std::string page = "<html><body><p>";
+  for (int i = 0; page.size() < (4u << 20); ++i) page += "&w" + std::to_string(i % 50000) + " ";
+  large.articles[1] = page + "</p></body></html>";
+  large.titles = {{1, "Large"}};
+  large.lzma.level = 0;
+  Store store(large);
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint32_t> calls{0};
+  std::chrono::steady_clock::time_point asked;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    asked = std::chrono::steady_clock::now();
+    stop = true;
+  });
+  const std::string folder = EnsureIndex(store.database, store.root, [&](std::uint32_t, std::uint32_t) {
+    ++calls;
+    return !stop;
+  });
+  const auto ended = std::chrono::steady_clock::now();
+  stopper.join();
+  EXPECT_EQ(folder, "");
+  EXPECT_LT(std::chrono::duration<double>(ended - asked).count(), 0.5);
+  EXPECT_LE(calls, 400u) << "asked between pieces of the article, not at every word";
+  EXPECT_EQ(IndexEntries(store.root).size(), 0u) << "nothing half-built is left";
 }
 
 TEST(BuildIndex, ReplacesAnIndexAlreadyInTheFolder) {

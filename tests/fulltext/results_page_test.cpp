@@ -4,6 +4,7 @@
 
 #include "pages/html_escape.h"
 #include "pages/page_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
@@ -73,6 +74,48 @@ TEST(FullTextPage, NoMatchOffersTheSuggestionAsALink) {
                        "Did you mean <a href=\"fulltext.htm?q=mancala%20%3Cgames%3E&amp;start=0\">mancala "
                        "&lt;games&gt;</a>?"));
   EXPECT_FALSE(Contains(FullTextPageText("zzz", 0, FullTextResults{}), "Did you mean"));
+}
+
+// Titles and snippets come from the database: a NUL once ended the written page after the first
+// entry, and a title's markup covered the page with a link.
+TEST(FullTextPage, TitlesAndSnippetsCanNeitherEndThePageNorCarryMarkup) {
+  const struct {
+    std::string title;
+    std::string shown;
+  } cases[] = {
+      {std::string("nul\0inside", 10), "nulinside"},
+      {"bell\a esc\x1b[2J bs\b del\x7f", "bell esc[2J bs del"},
+      {"line\r\nbreak\ttab", "line  break tab"},
+      {"<a style=\"position:fixed;inset:0\" href=\"9.htm\">cover</a>",
+       "&lt;a style=&quot;position:fixed;inset:0&quot; href=&quot;9.htm&quot;&gt;cover&lt;/a&gt;"},
+      {"AT&T", "AT&amp;T"},
+  };
+  FullTextResults results;
+  results.matches = 199;
+  for (const auto& c : cases)
+    results.hits.push_back({static_cast<std::int32_t>(results.hits.size() + 1), c.title,
+                            std::string("snip\0pet <b>word</b>", 20)});
+  test::TempDir dir;
+  WritePageFile(dir / "fulltext.htm", FullTextPageText("q", 0, results));
+  const std::string written = test::ReadFileBytes(dir / "fulltext.htm");
+  EXPECT_TRUE(Contains(written, "199 articles match, 1 to 5 shown."));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_TRUE(Contains(written, "<li><a href=\"" + std::to_string(i + 1) + ".htm\">" + cases[i].shown +
+                                      "</a><br>snippet <b>word</b></li>"))
+        << "entry " << i + 1;
+  EXPECT_TRUE(Contains(written, "</ol>")) << "the page goes on to its end";
+  EXPECT_FALSE(Contains(written, "<a style")) << "a title's markup stays text";
+}
+
+TEST(FullTextPage, AQueryOrAReasonWithControlBytesDoesNotEndThePage) {
+  test::TempDir dir;
+  WritePageFile(dir / "a.htm", FullTextPreparingPageText(std::string("a\0b", 3), 10));
+  EXPECT_TRUE(Contains(test::ReadFileBytes(dir / "a.htm"),
+                       "\xE2\x80\x9C"
+                       "ab\xE2\x80\x9D"));
+  EXPECT_TRUE(Contains(test::ReadFileBytes(dir / "a.htm"), "(10 %)"));
+  WritePageFile(dir / "b.htm", FullTextUnavailablePageText("q", std::string("disk\0full", 9)));
+  EXPECT_TRUE(Contains(test::ReadFileBytes(dir / "b.htm"), "available: diskfull</p>"));
 }
 
 TEST(FullTextPage, PreparingAndUnavailablePagesEscapeToo) {

@@ -20,7 +20,7 @@ import gui_fixture as fx
 from gui_fixture import ReaderTestCase
 from harness import Reader, poll
 
-SUBJECTS, SEARCH, CLOSE = 0, 2, 20
+SUBJECTS, TITLES, SEARCH, BACK, CLOSE = 0, 1, 2, 4, 20
 
 
 class Listener:
@@ -172,6 +172,116 @@ class FrozenPage(AttackTestCase):
         self.assertFalse([line for line in reader.lines[mark:] if re.search(r"\] (navigating|loaded) ", line)])
 
 
+class LoopTestCase(AttackTestCase):
+    """Pages that navigate by themselves (a refresh after 0 s, a frame) and an article of 29 MB."""
+    LOOP, CHAIN, HUGE = 1, 2, 3  # Tabs on the Subjects Index to reach each link
+
+    def start_loops(self):
+        def write(reader):
+            subprocess.run([fx.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "loops"], check=True)
+        reader = Reader(self.display, fx.EXE, prepare=write)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        return reader
+
+    def follow_link(self, reader, tabs):
+        """Opens the Subjects Index and follows its link reached with `tabs` Tabs (again when a loaded
+        machine let the key reach the page before its focus had settled); returns the mark before
+        the key."""
+        for _ in range(3):
+            mark = reader.mark()
+            reader.click_button(SUBJECTS)
+            reader.wait_shown("2670.htm", mark)
+            time.sleep(0.3)
+            mark = reader.mark()
+            reader.key(*(["Tab"] * tabs + ["Return"]))
+            try:
+                reader.wait_line(r"^\[\d+\] navigating file://.*/(2[0-9])\.htm$", mark, timeout=10)
+                return mark
+            except AssertionError:
+                continue
+        self.fail("link %d of the Subjects Index could not be followed" % tabs)
+
+    def loads_since(self, reader, mark):
+        return [line for line in reader.lines[mark:] if re.search(r"\] loaded ", line)]
+
+
+class Refreshes(LoopTestCase):
+    def test_pages_that_refresh_to_each_other_do_not_move_without_a_click(self):
+        reader = self.start_loops()
+        for tabs, first, second in ((self.LOOP, "20.htm", "21.htm"), (self.CHAIN, "22.htm", "23.htm")):
+            mark = self.follow_link(reader, tabs)
+            reader.wait_shown(first, mark)
+            # The refresh and the frame are refused before they reach the dispatcher.
+            reader.wait_line(r"refused navigation file://.*/%s$" % re.escape(second), mark)
+            watched = reader.mark()
+            time.sleep(2.0)
+            loads = self.loads_since(reader, watched)
+            sys.stderr.write("%s: %d navigations in 2 s after %s was shown\n" % (self.id(), len(loads), first))
+            self.assertEqual(loads, [], "the page navigated by itself")
+            self.assertPageFile(reader, first, "Refresh")
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-refresh-loop.png"))
+        left, top, _, _ = reader.geometry()
+        self.assertIn("Refresh 22", self.display.read_text(left + 4, top + 30, 592, 120))
+
+        # F1, the toolbar and Back answer at once, and Back does not lead into a loop.
+        mark = reader.mark()
+        reader.key("F1")
+        reader.wait_shown("help.html", mark, timeout=2)
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark, timeout=2)
+        mark = reader.mark()
+        reader.click_button(BACK)
+        reader.wait_shown("help.html", mark, timeout=2)
+        mark = reader.mark()
+        reader.click_button(BACK)
+        reader.wait_shown("22.htm", mark, timeout=2)
+        time.sleep(1.0)
+        self.assertEqual(self.loads_since(reader, mark)[1:], [], "Back led into the loop")
+        self.assertLess(self.close_and_time(reader), 1.0)
+
+
+class HugeArticle(LoopTestCase):
+    def test_an_article_past_the_display_limit_shows_a_notice_and_the_window_answers(self):
+        reader = self.start_loops()
+        mark = self.follow_link(reader, self.HUGE)
+        reader.wait_shown("toolarge.html", mark, timeout=30)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-huge-article.png"))
+        left, top, _, _ = reader.geometry()
+        self.assertIn("too large to show", self.display.read_text(left + 4, top + 30, 592, 200))
+        # The article's own file is written as the reader writes every page.
+        self.assertGreater(os.path.getsize(os.path.join(reader.page_folder, "25.htm")), 28 * 1000 * 1000)
+        self.assertPageFile(reader, "25.htm", "<h1>Huge</h1>")
+        # The toolbar answers within a second.
+        clicked = time.monotonic()
+        mark = reader.mark()
+        reader.click_button(TITLES)
+        reader.wait_shown("2537.htm", mark, timeout=10)
+        took = time.monotonic() - clicked
+        sys.stderr.write("%s: Title Index shown %.2f s after the click\n" % (self.id(), took))
+        self.assertLess(took, 1.0)
+        # Close while the huge article is being produced and shown ends the program within a second.
+        mark = self.follow_link(reader, self.HUGE)
+        self.assertLess(self.close_and_time(reader), 1.0)
+
+
+class IndexingStop(AttackTestCase):
+    def test_close_while_a_huge_article_is_indexed_ends_the_program_within_a_second(self):
+        def write(reader):
+            subprocess.run([fx.WRITER, os.path.join(reader.folder, "Orrindex.orx"), "indexing"], check=True)
+        reader = Reader(self.display, fx.EXE, prepare=write)
+        self.addCleanup(reader.close)
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        reader.wait_line(r"fulltext preparing 0$", timeout=30)
+        # Entries 0 to 25 take no time; then the indexer is inside the 15 MiB article for seconds.
+        time.sleep(1.5)
+        self.assertFalse([line for line in reader.lines if "fulltext ready" in line], "indexed too soon")
+        self.assertLess(self.close_and_time(reader), 1.0)
+
+
 def kill_quietly(pid):
     try:
         os.kill(pid, signal.SIGKILL)
@@ -190,7 +300,8 @@ def resident_kib(pid):
 
 class DecompressionBomb(ReaderTestCase):
     """Two entries of a few hundred kilobytes that claim a gibibyte, one per decoder: each page
-    stops at the page size limit, the window stays responsive meanwhile, and close ends it."""
+    stops at the page size limit and a notice is shown in its place, the window stays responsive
+    meanwhile, and close ends it."""
 
     def start_bombs(self):
         def write(reader):
@@ -213,8 +324,11 @@ class DecompressionBomb(ReaderTestCase):
         reader = self.start_bombs()
         for link, article in ((1, 14), (2, 15)):
             mark = self.open_bomb(reader, link)
-            reader.wait_shown("%d.htm" % article, mark, timeout=60)
+            # The page stops at the limit and, being past the display limit, is not handed to the
+            # engine: the notice beside it is shown instead.
+            reader.wait_shown("toolarge.html", mark, timeout=60)
             self.assertEqual(os.path.getsize(os.path.join(reader.page_folder, "%d.htm" % article)), 32 << 20)
+            self.assertPageFile(reader, "toolarge.html", "The page %d.htm holds 32.0 MB" % article)
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "attack-bomb.png"))
         self.assertIsNone(reader.process.poll())
 

@@ -5,6 +5,10 @@
 //                                      point at http://127.0.0.1:PORT, where the test listens
 //   write_fixture PATH bombs           the same with two decompression bombs, one per decoder
 //   write_fixture PATH fulltext        articles for the full-text search test
+//   write_fixture PATH loops           pages that refresh to each other, and an article far past
+//                                      the display limit
+//   write_fixture PATH indexing        the small encyclopedia with an article of 15 MiB of words
+//                                      that each begin with a lone '&', long to index
 // In the small encyclopedia the subject index gains a second link, to a long article 4 that scrolls
 // and holds words to find.
 #include <cstdio>
@@ -110,6 +114,43 @@ Fixture Bombs() {
   return f;
 }
 
+// The Subjects Index links, in this order, to two articles that refresh to each other at once, a
+// chain of three that does the same, and an article of 29 MB (under the page size limit, far past
+// the display limit) whose every paragraph is a small table, costly to lay out.
+Fixture Loops() {
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  f.articles[2670] =
+      "<html><body><h1>Subjects Index</h1><a href=\"20.htm\">Loop</a> <a href=\"22.htm\">Chain</a> "
+      "<a href=\"25.htm\">Huge</a></body></html>";
+  const auto refreshing = [](int n, int to) {
+    return "<html><head><meta http-equiv=refresh content=\"0; url=" + std::to_string(to) +
+           ".htm\"></head><body><h1>Refresh " + std::to_string(n) + "</h1><iframe src=\"" +
+           std::to_string(to) + ".htm\"></iframe></body></html>";
+  };
+  f.articles[20] = refreshing(20, 21);
+  f.articles[21] = refreshing(21, 20);
+  f.articles[22] = refreshing(22, 23);
+  f.articles[23] = refreshing(23, 24);
+  f.articles[24] = refreshing(24, 22);
+  std::string huge = "<html><body><h1>Huge</h1>";
+  for (int i = 0; huge.size() < std::size_t{29} * 1000 * 1000; ++i)
+    huge += "<table><tr><td>cell " + std::to_string(i) + "</td><td>more words in a cell</td></tr></table>\n";
+  f.articles[25] = huge + "</body></html>";
+  f.lzma.level = 1;
+  for (const int n : {20, 21, 22, 23, 24, 25}) f.titles[n] = "Hostile " + std::to_string(n);
+  return f;
+}
+
+Fixture Indexing() {
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  std::string page = "<html><body><p>";
+  for (int i = 0; page.size() < (std::size_t{15} << 20); ++i) page += "&w" + std::to_string(i % 50000) + " ";
+  f.articles[26] = page + "</p></body></html>";
+  f.titles[26] = "Ampersands";
+  f.lzma.level = 1;
+  return f;
+}
+
 // Forty paragraphs, "quartz" in seven of them (twice as "Quartz"), and a magenta block at the end
 // that shows on screen only when the page is scrolled down.
 std::string LongArticle() {
@@ -129,15 +170,20 @@ int main(int argc, char** argv) {
   const bool attacks = argc == 4 && std::string(argv[2]) == "attacks";
   const bool bombs = argc == 3 && std::string(argv[2]) == "bombs";
   const bool fulltext = argc == 3 && std::string(argv[2]) == "fulltext";
-  if (argc != 2 && !attacks && !bombs && !fulltext) {
-    std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs | fulltext]\n";
+  const bool loops = argc == 3 && std::string(argv[2]) == "loops";
+  const bool indexing = argc == 3 && std::string(argv[2]) == "indexing";
+  if (argc != 2 && !attacks && !bombs && !fulltext && !loops && !indexing) {
+    std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs | fulltext | loops | "
+                 "indexing]\n";
     return 2;
   }
   vellumar::test::Fixture fixture = attacks    ? Attacks(argv[3])
                                     : bombs    ? Bombs()
+                                    : loops    ? Loops()
+                                    : indexing ? Indexing()
                                     : fulltext ? vellumar::test::FullTextGuiEncyclopedia()
                                                : vellumar::test::SmallEncyclopedia();
-  if (!attacks && !bombs && !fulltext) {
+  if (!attacks && !bombs && !fulltext && !loops && !indexing) {
     fixture.articles[4] = LongArticle();
     fixture.titles[4] = "Delta";
     fixture.articles[2670] =

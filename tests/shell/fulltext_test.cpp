@@ -221,7 +221,10 @@ TEST(FullTextReader, StopEndsABuildPromptlyAndLeavesNoIndex) {
   EXPECT_LT(took, 1s);
   EXPECT_EQ(rig.reader.FullTextStatus(), FullTextState::Unavailable);
   EXPECT_LT(reached, 100);
-  EXPECT_TRUE(FolderNames(rig.Root()).empty()) << "the half-built index is removed";
+  std::set<std::string> left = FolderNames(rig.Root());
+  // The database's identity may be kept there (on a slow run); no index is.
+  std::erase_if(left, [](const std::string& name) { return name.rfind("identity-", 0) == 0; });
+  EXPECT_TRUE(left.empty()) << "the half-built index is removed";
 }
 
 }  // namespace

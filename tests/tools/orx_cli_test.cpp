@@ -2,6 +2,7 @@
 
 #include "tests/tools/orx_test_support.h"
 #include "tests/tools/run_process.h"
+#include "tools/orx_util.h"
 
 namespace vellumar::test {
 namespace {
@@ -10,6 +11,40 @@ const char* const kSynopses[] = {
     "orx info DB",     "orx extract [--limit BYTES] DB N [OUT]",      "orx image DB N [OUT]",  "orx check DB",
     "orx pack SRC DB", "orx export [--limit BYTES] DB PAGE-NAME DIR", "orx search DB KEYWORD",
 };
+
+TEST(OrxTerminalText, QuotesControlBytesAndKeepsText) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Plain title, caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "Plain title, caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\x1b]0;pwned\x07\x1b[2J", "\\e]0;pwned\\a\\e[2J"},
+      {"a\bb\rc\nd\te\ff\vg", "a\\bb\\rc\\nd\\te\\ff\\vg"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"back\\slash", "back\\\\slash"},
+      {"csi \xC2\x9B"
+       "31m",
+       "csi \\xc2\\x9b31m"},
+      {"latin-1 \xE9t\xE9 \x9B", "latin-1 \\xe9t\\xe9 \\x9b"},
+      {"cut \xE2\x82", "cut \\xe2\\x82"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orx::TerminalText(c.text), c.shown) << c.shown;
+}
+
+// Titles are the database's: printed raw, a terminal obeyed their escapes and CR or LF split one
+// result over several lines.
+TEST(OrxSearch, TitlesWithControlBytesPrintOneLinePerResult) {
+  TempDir dir;
+  Fixture f = SmallEncyclopedia();
+  f.titles[1] = "red\x1b[31m\a";
+  f.titles[2] = "two\r\nlines";
+  f.titles[3] = "back\bspace";
+  WriteFileBytes(dir / "db.orx", f.Bytes());
+  const OrxResult result = Orx({"search", dir / "db.orx", "greek"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(result.out, "1\tred\\e[31m\\a\n2\ttwo\\r\\nlines\n3\tback\\bspace\n");
+}
 
 TEST(OrxCli, MainHelpListsEveryCommand) {
   for (const char* flag : {"--help", "-h"}) {

@@ -62,6 +62,19 @@ TEST(OrxIndexAndFind, FindListsTheMatchesInTheReadersOrder) {
   }
 }
 
+TEST(OrxIndexAndFind, TitlesWithControlBytesPrintOneLinePerResult) {
+  TempDir dir;
+  Fixture f;
+  f.articles[1] = "<p>walrus</p>";
+  f.articles[2] = "<p>walrus</p>";
+  f.titles = {{1, "bell\a\x1b[2J"}, {2, "two\r\nlines"}};
+  WriteFileBytes(dir / "db.orx", f.Bytes());
+  ASSERT_EQ(Orx({"index", dir / "db.orx", dir / "index"}).code, 0);
+  const OrxResult found = Orx({"find", dir / "db.orx", "walrus", "--index", dir / "index"});
+  EXPECT_EQ(found.code, 0) << found.err;
+  EXPECT_EQ(found.out, "1\tbell\\a\\e[2J\n2\ttwo\\r\\nlines\n");
+}
+
 TEST(OrxIndexAndFind, FindWithoutIndexUsesAndBuildsTheReadersOwn) {
   TempDir dir;
   WriteFileBytes(dir / "db.orx", FullTextEncyclopedia().Bytes());
