@@ -366,8 +366,8 @@ MemoryContent MemoryFromJson(std::string_view text, const std::string& fileName)
 
 void ExportMemory(Store& store, const std::string& path) {
   MemoryContent content;
-  for (auto& bookmark : store.Bookmarks()) content.bookmarks.push_back(std::move(bookmark.entry));
-  for (auto& visit : store.History({}).visits) content.history.push_back(std::move(visit.entry));
+  for (auto& bookmark : store.AllBookmarks()) content.bookmarks.push_back(std::move(bookmark.entry));
+  for (auto& visit : store.History({}).entries) content.history.push_back(std::move(visit.entry));
   const std::string text = MemoryToJson(content);
 
   ScratchFile scratch(path + ".part");

@@ -107,6 +107,23 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+// Links to the slices before and after the one shown, when there are any.
+template <typename AddressOf>
+std::string Pager(std::size_t start, const EntrySlice& slice, std::size_t perPage, std::string_view newerText,
+                  std::string_view olderText, AddressOf addressOf) {
+  std::string pager;
+  if (start > 0) {
+    const std::size_t newer = start > perPage ? start - perPage : 0;
+    pager += "<a href=\"" + EscapeHtml(addressOf(newer)) + "\">" + std::string(newerText) + "</a>";
+  }
+  const std::size_t next = start + slice.entries.size();
+  if (next < slice.total) {
+    if (!pager.empty()) pager += " &middot; ";
+    pager += "<a href=\"" + EscapeHtml(addressOf(next)) + "\">" + std::string(olderText) + "</a>";
+  }
+  return pager.empty() ? pager : "<p>" + pager + "</p>";
+}
+
 }  // namespace
 
 std::string PageText(std::string_view text) {
@@ -129,16 +146,23 @@ std::string HistoryAddress(std::string_view filter, std::size_t start) {
   return address;
 }
 
-std::string BookmarksPageText(const std::vector<StoredEntry>& bookmarks, const MemoryPageContext& context) {
+std::string BookmarksAddress(std::size_t start) {
+  return std::string(kBookmarksPageName) + (start > 0 ? "?start=" + std::to_string(start) : "");
+}
+
+std::string BookmarksPageText(const EntryQuery& query, const EntrySlice& slice,
+                              const MemoryPageContext& context) {
   std::string body;
-  if (bookmarks.empty()) {
+  if (slice.total == 0) {
     body = "<p>No bookmarks yet. Press Ctrl+D on an article to bookmark it.</p>";
     return Page("Bookmarks", body);
   }
-  body.reserve(bookmarks.size() * 200);
-  body += "<p>" + std::to_string(bookmarks.size()) + (bookmarks.size() == 1 ? " bookmark" : " bookmarks") +
+  body.reserve(slice.entries.size() * 200 + 512);
+  body += "<p>" + std::to_string(slice.total) + (slice.total == 1 ? " bookmark" : " bookmarks") +
           ", the newest first.</p><ul>";
-  for (const StoredEntry& bookmark : bookmarks) {
+  const std::string removeLink =
+      std::string(kBookmarksPageName) + "?key=" + PercentEncode(context.key) + "&amp;remove=";
+  for (const StoredEntry& bookmark : slice.entries) {
     body += "<li>";
     AppendEntry(body, bookmark.entry, context);
     body += " &middot; ";
@@ -146,18 +170,20 @@ std::string BookmarksPageText(const std::vector<StoredEntry>& bookmarks, const M
     body += " &middot; ";
     body += DateText(context.calendar(bookmark.entry.time));
     body += " &middot; <a href=\"";
-    body += kBookmarksPageName;
-    body += "?remove=" + std::to_string(bookmark.id) + "&amp;key=" + PercentEncode(context.key);
+    body += removeLink;
+    body += std::to_string(bookmark.id);
     body += "\">Remove</a></li>\r";
   }
   body += "</ul>";
+  body += Pager(query.start, slice, kBookmarksPerPage, "Newer bookmarks", "Older bookmarks",
+                [](std::size_t start) { return BookmarksAddress(start); });
   return Page("Bookmarks", body);
 }
 
-std::string HistoryPageText(const HistoryQuery& query, const HistorySlice& slice,
+std::string HistoryPageText(const EntryQuery& query, const EntrySlice& slice,
                             const MemoryPageContext& context) {
   std::string body;
-  body.reserve(slice.visits.size() * 160 + 1024);
+  body.reserve(slice.entries.size() * 160 + 1024);
   body += "<form action=\"";
   body += kHistoryPageName;
   body += "\" method=get><input type=text name=q value=\"";
@@ -168,13 +194,13 @@ std::string HistoryPageText(const HistoryQuery& query, const HistorySlice& slice
             " whose title holds \xE2\x80\x9C" + PageText(query.filter) + "\xE2\x80\x9D. <a href=\"" +
             std::string(kHistoryPageName) + "\">All pages</a></p>";
   }
-  if (slice.visits.empty()) {
+  if (slice.entries.empty()) {
     body += query.filter.empty() ? "<p>No pages in the history.</p>" : "";
     return Page("History", body);
   }
 
   std::string day;
-  for (const StoredEntry& visit : slice.visits) {
+  for (const StoredEntry& visit : slice.entries) {
     const CalendarTime when = context.calendar(visit.entry.time);
     std::string date = DateText(when);
     if (date != day) {
@@ -190,17 +216,8 @@ std::string HistoryPageText(const HistoryQuery& query, const HistorySlice& slice
   }
   body += "</ul>";
 
-  std::string pager;
-  if (query.start > 0) {
-    const std::size_t newer = query.start > kHistoryPerPage ? query.start - kHistoryPerPage : 0;
-    pager += "<a href=\"" + EscapeHtml(HistoryAddress(query.filter, newer)) + "\">Newer pages</a>";
-  }
-  const std::size_t next = query.start + slice.visits.size();
-  if (next < slice.total) {
-    if (!pager.empty()) pager += " &middot; ";
-    pager += "<a href=\"" + EscapeHtml(HistoryAddress(query.filter, next)) + "\">Older pages</a>";
-  }
-  if (!pager.empty()) body += "<p>" + pager + "</p>";
+  body += Pager(query.start, slice, kHistoryPerPage, "Newer pages", "Older pages",
+                [&](std::size_t start) { return HistoryAddress(query.filter, start); });
   body += "<p><a href=\"";
   body += kHistoryPageName;
   body += "?clear=1&amp;key=" + PercentEncode(context.key) + "\">Clear history</a></p>";

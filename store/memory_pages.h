@@ -17,6 +17,7 @@ namespace vellumar {
 inline constexpr std::string_view kBookmarksPageName = "bookmarks.htm";
 inline constexpr std::string_view kHistoryPageName = "history.htm";
 inline constexpr std::size_t kHistoryPerPage = 200;
+inline constexpr std::size_t kBookmarksPerPage = 200;
 
 struct MemoryPageContext {
   // Entries of the database with this identity are links; those of another are shown with that
@@ -29,14 +30,16 @@ struct MemoryPageContext {
   std::function<CalendarTime(std::int64_t)> calendar = LocalCalendarTime;
 };
 
-// bookmarks.htm: the bookmarks as given (the store lists them newest first), each a link to its
-// article with its database and date and a link that removes it. Every title and name is escaped;
-// NUL and control bytes in them are dropped, so no title can end or script the page.
-std::string BookmarksPageText(const std::vector<StoredEntry>& bookmarks, const MemoryPageContext& context);
+// bookmarks.htm: `slice` of the bookmarks asked for by `query` (newest first, as the store lists
+// them), each a link to its article with its database and date and a link that removes it, with links
+// to newer and older slices of kBookmarksPerPage. Every title and name is escaped; NUL and control
+// bytes in them are dropped, so no title can end or script the page.
+std::string BookmarksPageText(const EntryQuery& query, const EntrySlice& slice,
+                              const MemoryPageContext& context);
 
 // history.htm: `slice` of the history asked for by `query` (its visits newest first), grouped by
 // day, with the filter form, links to newer and older slices of kHistoryPerPage, and "Clear history".
-std::string HistoryPageText(const HistoryQuery& query, const HistorySlice& slice,
+std::string HistoryPageText(const EntryQuery& query, const EntrySlice& slice,
                             const MemoryPageContext& context);
 
 // What an address of these pages asks for.
@@ -58,8 +61,9 @@ inline constexpr std::size_t kMaxBookmarkId = 1000000000000000;
 // included, is no request.
 std::optional<MemoryPageRequest> ParseMemoryPageAddress(std::string_view path);
 
-// The address of a history slice, as the pages link to it.
+// The address of a slice of the history or the bookmarks, as the pages link to it.
 std::string HistoryAddress(std::string_view filter, std::size_t start);
+std::string BookmarksAddress(std::size_t start);
 
 // A title or name as it goes into a page: NUL and control bytes dropped (tab, CR and LF become a
 // space), then escaped.

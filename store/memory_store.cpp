@@ -7,7 +7,7 @@ namespace {
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The same rule as the SQLite store's instr(lower(title), lower(filter)): ASCII letters fold.
+// The same rule as the SQLite store's LIKE: ASCII letters fold.
 bool TitleHolds(const std::string& title, const std::string& filter) {
   if (filter.empty()) return true;
   return std::search(title.begin(), title.end(), filter.begin(), filter.end(),
@@ -20,6 +20,20 @@ bool NewerFirst(const StoredEntry& a, const StoredEntry& b) {
 
 bool SamePage(const Entry& entry, const std::string& identity, const std::string& address) {
   return entry.database.identity == identity && entry.address == address;
+}
+
+EntrySlice Slice(const std::vector<StoredEntry>& all, const EntryQuery& query) {
+  std::vector<StoredEntry> matching;
+  for (const auto& e : all)
+    if (TitleHolds(e.entry.title, query.filter)) matching.push_back(e);
+  std::sort(matching.begin(), matching.end(), NewerFirst);
+  EntrySlice slice;
+  slice.total = matching.size();
+  const std::size_t start = std::min(query.start, matching.size());
+  const std::size_t count = std::min(query.limit, matching.size() - start);
+  slice.entries.assign(matching.begin() + static_cast<std::ptrdiff_t>(start),
+                       matching.begin() + static_cast<std::ptrdiff_t>(start + count));
+  return slice;
 }
 
 }  // namespace
@@ -49,11 +63,9 @@ bool MemoryStore::IsBookmarked(const std::string& identity, const std::string& a
                      [&](const StoredEntry& b) { return SamePage(b.entry, identity, address); });
 }
 
-std::vector<StoredEntry> MemoryStore::Bookmarks() {
+EntrySlice MemoryStore::Bookmarks(const EntryQuery& query) {
   std::lock_guard lock(mutex_);
-  std::vector<StoredEntry> result = bookmarks_;
-  std::sort(result.begin(), result.end(), NewerFirst);
-  return result;
+  return Slice(bookmarks_, query);
 }
 
 void MemoryStore::RecordVisit(const Entry& entry) {
@@ -71,19 +83,9 @@ void MemoryStore::AddVisits(const std::vector<Entry>& visits) {
   }
 }
 
-HistorySlice MemoryStore::History(const HistoryQuery& query) {
+EntrySlice MemoryStore::History(const EntryQuery& query) {
   std::lock_guard lock(mutex_);
-  std::vector<StoredEntry> matching;
-  for (const auto& v : visits_)
-    if (TitleHolds(v.entry.title, query.filter)) matching.push_back(v);
-  std::sort(matching.begin(), matching.end(), NewerFirst);
-  HistorySlice slice;
-  slice.total = matching.size();
-  const std::size_t start = std::min(query.start, matching.size());
-  const std::size_t count = std::min(query.limit, matching.size() - start);
-  slice.visits.assign(matching.begin() + static_cast<std::ptrdiff_t>(start),
-                      matching.begin() + static_cast<std::ptrdiff_t>(start + count));
-  return slice;
+  return Slice(visits_, query);
 }
 
 void MemoryStore::ClearHistory() {

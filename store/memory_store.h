@@ -17,10 +17,10 @@ class MemoryStore final : public Store {
   bool RemoveBookmark(const std::string& identity, const std::string& address) override;
   bool RemoveBookmarkById(std::int64_t id) override;
   bool IsBookmarked(const std::string& identity, const std::string& address) override;
-  std::vector<StoredEntry> Bookmarks() override;
+  EntrySlice Bookmarks(const EntryQuery& query) override;
   void RecordVisit(const Entry& entry) override;
   void AddVisits(const std::vector<Entry>& visits) override;
-  HistorySlice History(const HistoryQuery& query) override;
+  EntrySlice History(const EntryQuery& query) override;
   void ClearHistory() override;
   void ForgetVisitsBefore(std::int64_t time) override;
   std::optional<std::string> Setting(const std::string& key) override;

@@ -19,10 +19,10 @@ class NullStore final : public Store {
   bool RemoveBookmark(const std::string&, const std::string&) override { throw StoreError(reason_); }
   bool RemoveBookmarkById(std::int64_t) override { throw StoreError(reason_); }
   bool IsBookmarked(const std::string&, const std::string&) override { return false; }
-  std::vector<StoredEntry> Bookmarks() override { return {}; }
+  EntrySlice Bookmarks(const EntryQuery&) override { return {}; }
   void RecordVisit(const Entry&) override;
   void AddVisits(const std::vector<Entry>&) override { throw StoreError(reason_); }
-  HistorySlice History(const HistoryQuery&) override { return {}; }
+  EntrySlice History(const EntryQuery&) override { return {}; }
   void ClearHistory() override { throw StoreError(reason_); }
   void ForgetVisitsBefore(std::int64_t) override { throw StoreError(reason_); }
   std::optional<std::string> Setting(const std::string&) override { return std::nullopt; }

@@ -138,10 +138,11 @@ constexpr std::string_view kMigrations[] = {
     " UNIQUE(db_identity, address));"
     "CREATE TABLE visits(id INTEGER PRIMARY KEY, db_identity TEXT NOT NULL, db_path TEXT NOT NULL,"
     " db_name TEXT NOT NULL, address TEXT NOT NULL, title TEXT NOT NULL, time INTEGER NOT NULL);",
-    // 2: the library of known databases, and the history read newest first without sorting.
+    // 2: the library of known databases, and bookmarks and history read newest first without sorting.
     "CREATE TABLE databases(identity TEXT PRIMARY KEY NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,"
     " title TEXT NOT NULL, articles INTEGER NOT NULL, last_used INTEGER NOT NULL);"
-    "CREATE INDEX visits_by_time ON visits(time, id);",
+    "CREATE INDEX visits_by_time ON visits(time, id);"
+    "CREATE INDEX bookmarks_by_time ON bookmarks(time, id);",
 };
 static_assert(std::size(kMigrations) == kStoreSchemaVersion);
 
@@ -167,8 +168,9 @@ DatabaseRef ReadDatabase(const Statement& statement, int first) {
 }
 
 // Rows of: id, db_identity, db_path, db_name, address, title, time.
-std::vector<StoredEntry> ReadEntries(Statement& statement) {
+std::vector<StoredEntry> ReadEntries(Statement& statement, std::size_t expected) {
   std::vector<StoredEntry> entries;
+  entries.reserve(expected);
   while (statement.Step()) {
     StoredEntry stored;
     stored.id = statement.Integer(0);
@@ -191,6 +193,33 @@ constexpr std::string_view kInsertVisit =
 void InsertVisit(Statement& insert, const Entry& visit) {
   insert.BindDatabase(1, visit.database).Bind(4, visit.address).Bind(5, visit.title).Bind(6, visit.time);
   insert.Run();
+}
+
+// A slice of `table` (bookmarks or visits: the program's own names, never the user's text). LIKE folds
+// ASCII letters only, as the in-memory store does; the filter's wildcards are escaped, so the filter
+// is plain text.
+EntrySlice ReadSlice(sqlite3* db, std::string_view table, const EntryQuery& query, const std::string& path) {
+  const bool all = query.filter.empty();
+  const std::string where = all ? "" : " WHERE title LIKE ?1 ESCAPE '\\'";
+  std::string pattern = "%";
+  for (const char c : query.filter) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '%';
+
+  EntrySlice slice;
+  Statement count(db, "SELECT count(*) FROM " + std::string(table) + where, path);
+  if (!all) count.Bind(1, pattern);
+  slice.total = count.Step() ? static_cast<std::size_t>(count.Integer(0)) : 0;
+  Statement select(db,
+                   "SELECT id, db_identity, db_path, db_name, address, title, time FROM " +
+                       std::string(table) + where + " ORDER BY time DESC, id DESC LIMIT ?2 OFFSET ?3",
+                   path);
+  if (!all) select.Bind(1, pattern);
+  select.Bind(2, Clamp(query.limit)).Bind(3, Clamp(query.start));
+  slice.entries = ReadEntries(select, std::min(query.limit, slice.total));
+  return slice;
 }
 
 struct Connection {
@@ -249,14 +278,30 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool rea
     Execute(connection.db, "PRAGMA max_page_count = " + std::to_string(options.maxPageCount), path);
   if (!readOnly) MigrateStoreSchema(connection.db, path, kStoreSchemaVersion);
 
-  sqlite3* db = connection.db;
+  // Reads run on the caller's thread through a connection of their own: in WAL mode they never wait
+  // for a writer, and they need no hand-over to the worker.
+  Connection reader;
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) Fail(reader.db, rc, path);
+  sqlite3_extended_result_codes(reader.db, 1);
+  sqlite3_busy_timeout(reader.db, options.busyTimeoutMilliseconds);
+
+  auto store = std::unique_ptr<SqliteStore>(
+      new SqliteStore(path, connection.db, reader.db, readOnly, version, options));
   connection.db = nullptr;
-  return std::unique_ptr<SqliteStore>(new SqliteStore(path, db, readOnly, version, options));
+  reader.db = nullptr;
+  return store;
 }
 
-SqliteStore::SqliteStore(std::string path, sqlite3* db, bool readOnly, int fileVersion,
+SqliteStore::SqliteStore(std::string path, sqlite3* db, sqlite3* reader, bool readOnly, int fileVersion,
                          const SqliteStoreOptions& options)
-    : path_(std::move(path)), db_(db), readOnly_(readOnly), fileVersion_(fileVersion), options_(options) {
+    : path_(std::move(path)),
+      db_(db),
+      reader_(reader),
+      readOnly_(readOnly),
+      fileVersion_(fileVersion),
+      options_(options) {
   worker_ = std::thread([this] { Work(); });
 }
 
@@ -267,6 +312,7 @@ SqliteStore::~SqliteStore() {
   }
   wake_.notify_all();
   worker_.join();
+  sqlite3_close_v2(reader_);
   sqlite3_close_v2(db_);
 }
 
@@ -325,6 +371,18 @@ void SqliteStore::Run(std::function<void(sqlite3*)> work) {
 
 void SqliteStore::Flush() {
   Run([](sqlite3*) {});
+}
+
+void SqliteStore::Read(const std::function<void(sqlite3*)>& work) {
+  // A visit still queued is written first, so what is read includes every visit recorded before.
+  bool pending = false;
+  {
+    std::lock_guard lock(mutex_);
+    pending = !queuedVisits_.empty() || writing_;
+  }
+  if (pending) Flush();
+  std::lock_guard lock(readMutex_);
+  work(reader_);
 }
 
 void SqliteStore::CheckWritable() const {
@@ -402,7 +460,7 @@ bool SqliteStore::ToggleBookmark(const Entry& entry) {
 
 bool SqliteStore::IsBookmarked(const std::string& identity, const std::string& address) {
   bool found = false;
-  Run([&](sqlite3* db) {
+  Read([&](sqlite3* db) {
     found = Statement(db, "SELECT 1 FROM bookmarks WHERE db_identity = ?1 AND address = ?2", path_)
                 .Bind(1, identity)
                 .Bind(2, address)
@@ -411,16 +469,10 @@ bool SqliteStore::IsBookmarked(const std::string& identity, const std::string& a
   return found;
 }
 
-std::vector<StoredEntry> SqliteStore::Bookmarks() {
-  std::vector<StoredEntry> bookmarks;
-  Run([&](sqlite3* db) {
-    Statement select(db,
-                     "SELECT id, db_identity, db_path, db_name, address, title, time FROM bookmarks"
-                     " ORDER BY time DESC, id DESC",
-                     path_);
-    bookmarks = ReadEntries(select);
-  });
-  return bookmarks;
+EntrySlice SqliteStore::Bookmarks(const EntryQuery& query) {
+  EntrySlice slice;
+  Read([&](sqlite3* db) { slice = ReadSlice(db, "bookmarks", query, path_); });
+  return slice;
 }
 
 void SqliteStore::RecordVisit(const Entry& entry) {
@@ -451,20 +503,9 @@ void SqliteStore::AddVisits(const std::vector<Entry>& visits) {
   });
 }
 
-HistorySlice SqliteStore::History(const HistoryQuery& query) {
-  HistorySlice slice;
-  Run([&](sqlite3* db) {
-    Statement select(
-        db,
-        "SELECT id, db_identity, db_path, db_name, address, title, time FROM visits"
-        " WHERE instr(lower(title), lower(?1)) > 0 ORDER BY time DESC, id DESC LIMIT ?2 OFFSET ?3",
-        path_);
-    select.Bind(1, query.filter).Bind(2, Clamp(query.limit)).Bind(3, Clamp(query.start));
-    slice.visits = ReadEntries(select);
-    Statement count(db, "SELECT count(*) FROM visits WHERE instr(lower(title), lower(?1)) > 0", path_);
-    count.Bind(1, query.filter);
-    slice.total = count.Step() ? static_cast<std::size_t>(count.Integer(0)) : 0;
-  });
+EntrySlice SqliteStore::History(const EntryQuery& query) {
+  EntrySlice slice;
+  Read([&](sqlite3* db) { slice = ReadSlice(db, "visits", query, path_); });
   return slice;
 }
 
@@ -491,7 +532,7 @@ void SqliteStore::ForgetVisitsBefore(std::int64_t time) {
 
 std::optional<std::string> SqliteStore::Setting(const std::string& key) {
   std::optional<std::string> value;
-  Run([&](sqlite3* db) {
+  Read([&](sqlite3* db) {
     Statement select(db, "SELECT value FROM settings WHERE key = ?1", path_);
     select.Bind(1, key);
     if (select.Step()) value = select.Text(0);
@@ -530,7 +571,7 @@ void SqliteStore::RememberDatabase(const KnownDatabase& database) {
 
 std::vector<KnownDatabase> SqliteStore::KnownDatabases() {
   std::vector<KnownDatabase> databases;
-  Run([&](sqlite3* db) {
+  Read([&](sqlite3* db) {
     Statement select(db,
                      "SELECT identity, path, name, title, articles, last_used FROM databases"
                      " ORDER BY last_used DESC",

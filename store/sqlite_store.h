@@ -2,7 +2,8 @@
 // The store in one SQLite file. Every change is one transaction; the file is in WAL mode with a busy
 // timeout, so two readers running at once both read and write it. One worker thread owns the
 // connection: RecordVisit only queues the visit, so the caller never waits for the disk or for
-// another process's lock; every other call waits for its turn on that thread.
+// another process's lock; every other change waits for its turn on that thread. Reads run on the
+// caller's thread through a second connection.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -62,10 +63,10 @@ class SqliteStore final : public Store {
   bool RemoveBookmarkById(std::int64_t id) override;
   bool ToggleBookmark(const Entry& entry) override;
   bool IsBookmarked(const std::string& identity, const std::string& address) override;
-  std::vector<StoredEntry> Bookmarks() override;
+  EntrySlice Bookmarks(const EntryQuery& query) override;
   void RecordVisit(const Entry& entry) override;
   void AddVisits(const std::vector<Entry>& visits) override;
-  HistorySlice History(const HistoryQuery& query) override;
+  EntrySlice History(const EntryQuery& query) override;
   void ClearHistory() override;
   void ForgetVisitsBefore(std::int64_t time) override;
   std::optional<std::string> Setting(const std::string& key) override;
@@ -78,16 +79,20 @@ class SqliteStore final : public Store {
   void Flush();
 
  private:
-  SqliteStore(std::string path, sqlite3* db, bool readOnly, int fileVersion,
+  SqliteStore(std::string path, sqlite3* db, sqlite3* reader, bool readOnly, int fileVersion,
               const SqliteStoreOptions& options);
   // Runs `work` on the worker thread and waits for it; its exception comes back here.
   void Run(std::function<void(sqlite3*)> work);
+  // Runs `work` on the calling thread with the reading connection.
+  void Read(const std::function<void(sqlite3*)>& work);
   void Work();
   void WriteVisits(std::vector<Entry>& visits);
   void CheckWritable() const;
 
   std::string path_;
-  sqlite3* db_;
+  sqlite3* db_;      // the worker's: every change
+  sqlite3* reader_;  // the callers': every read, under readMutex_
+  std::mutex readMutex_;
   bool readOnly_;
   int fileVersion_;
   SqliteStoreOptions options_;

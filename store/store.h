@@ -44,17 +44,17 @@ struct StoredEntry {
   Entry entry;
 };
 
-// A slice of the history, newest first (time, then recording order), narrowed to titles that hold
-// `filter` (ASCII letters compared without case; empty: all).
-struct HistoryQuery {
+// A slice of the bookmarks or the history, newest first (time, then the order they were saved in),
+// narrowed to titles that hold `filter` (ASCII letters compared without case; empty: all).
+struct EntryQuery {
   std::string filter;
   std::size_t start = 0;
   std::size_t limit = std::numeric_limits<std::size_t>::max();
 };
 
-struct HistorySlice {
-  std::vector<StoredEntry> visits;
-  std::size_t total = 0;  // visits matching the filter, all slices together
+struct EntrySlice {
+  std::vector<StoredEntry> entries;
+  std::size_t total = 0;  // entries matching the filter, all slices together
 };
 
 // A database the reader has opened.
@@ -87,8 +87,9 @@ class Store {
   virtual bool RemoveBookmark(const std::string& identity, const std::string& address) = 0;
   virtual bool RemoveBookmarkById(std::int64_t id) = 0;
   virtual bool IsBookmarked(const std::string& identity, const std::string& address) = 0;
-  // Bookmarks, newest first.
-  virtual std::vector<StoredEntry> Bookmarks() = 0;
+  virtual EntrySlice Bookmarks(const EntryQuery& query) = 0;
+  // Every bookmark, newest first.
+  std::vector<StoredEntry> AllBookmarks() { return Bookmarks(EntryQuery{}).entries; }
 
   // Records a page shown. Never waits for the disk or for another process's lock, never throws: a
   // visit that cannot be saved is dropped and the reason kept for TakeFault().
@@ -96,7 +97,7 @@ class Store {
   // Adds visits in one change, skipping any with the same identity, address and time as one there
   // (an import read twice adds nothing). Throws StoreError.
   virtual void AddVisits(const std::vector<Entry>& visits) = 0;
-  virtual HistorySlice History(const HistoryQuery& query) = 0;
+  virtual EntrySlice History(const EntryQuery& query) = 0;
   // Removes every visit from the file itself, not just from view. Throws StoreError.
   virtual void ClearHistory() = 0;
   // Removes visits older than `time` (the "keep history for N days" preference). Throws StoreError.

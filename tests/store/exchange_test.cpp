@@ -96,13 +96,13 @@ TEST(Exchange, ExportedFileImportsIntoAnotherStoreOnce) {
   EXPECT_EQ(counts.bookmarks, 1u);
   EXPECT_EQ(counts.visits, 5u);
   ImportMemory(to, folder / "moved.json");
-  const auto bookmarks = to.Bookmarks();
+  const auto bookmarks = to.AllBookmarks();
   ASSERT_EQ(bookmarks.size(), 2u);
   EXPECT_EQ(bookmarks[0].entry, Page("1.htm", "One", 100));
   EXPECT_EQ(bookmarks[1].entry.title, "Two, bookmarked here too");
   const auto history = to.History({});
   ASSERT_EQ(history.total, 5u);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(history.visits[i].entry, from.History({}).visits[i].entry);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(history.entries[i].entry, from.History({}).entries[i].entry);
 }
 
 TEST(Exchange, FileErrorsNameTheFileAndLeaveNothingBehind) {
@@ -137,7 +137,7 @@ TEST(Exchange, FileErrorsNameTheFileAndLeaveNothingBehind) {
   WriteFileBytes(folder / "half.json",
                  "{\"format\": \"vellumar-memory\", \"bookmarks\": [{\"address\": \"9.htm\", \"time\": 1}, ");
   EXPECT_THROW(ImportMemory(store, folder / "half.json"), ExchangeError);
-  EXPECT_EQ(store.Bookmarks().size(), 1u);
+  EXPECT_EQ(store.AllBookmarks().size(), 1u);
 }
 
 }  // namespace

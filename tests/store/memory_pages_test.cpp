@@ -36,21 +36,24 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 TEST(BookmarksPage, ListsEachBookmarkWithItsDatabaseDateAndRemovalLink) {
   const std::string page = BookmarksPageText(
-      {Stored(7, "cur", "12.htm", "Binary tree", 86400 * 2 + 60), Stored(3, "other", "5.htm", "Hash", 0)},
+      {},
+      {{Stored(7, "cur", "12.htm", "Binary tree", 86400 * 2 + 60), Stored(3, "other", "5.htm", "Hash", 0)},
+       2},
       Context());
   EXPECT_EQ(page.rfind(std::string(kPageOpening), 0), 0u);
   EXPECT_NE(page.find("<li><a href=\"12.htm\">Binary tree</a> &middot; cur.orx &middot; 2026-01-03 &middot; "
-                      "<a href=\"bookmarks.htm?remove=7&amp;key=K3y\">Remove</a></li>"),
+                      "<a href=\"bookmarks.htm?key=K3y&amp;remove=7\">Remove</a></li>"),
             std::string::npos)
       << page;
   // Another database's entry: its name, no link to an article of the database shown.
   EXPECT_NE(page.find("<li>Hash &middot; other.orx &middot; 2026-01-01 &middot; "
-                      "<a href=\"bookmarks.htm?remove=3&amp;key=K3y\">Remove</a></li>"),
+                      "<a href=\"bookmarks.htm?key=K3y&amp;remove=3\">Remove</a></li>"),
             std::string::npos)
       << page;
   EXPECT_LT(page.find("Binary tree"), page.find("Hash"));
   EXPECT_EQ(Count(page, "<a href=\"5.htm\""), 0u);
-  EXPECT_NE(BookmarksPageText({}, Context()).find("No bookmarks yet"), std::string::npos);
+  EXPECT_EQ(page.find("Older bookmarks"), std::string::npos);
+  EXPECT_NE(BookmarksPageText({}, {}, Context()).find("No bookmarks yet"), std::string::npos);
 }
 
 // Titles, names and addresses come from databases and imported files: nothing in them may become
@@ -64,10 +67,10 @@ TEST(MemoryPages, HostileTextsAreEscapedAndNeverCutThePage) {
                                          Stored(4, "cur", "1.htm\"><script>", "Quote", 10),
                                          Stored(5, "x\"><b>", "2.htm", "Other", 10),
                                          Stored(6, "cur", "99.htm", "Last one", 10)};
-  const HistorySlice slice{entries, entries.size()};
+  const EntrySlice slice{entries, entries.size()};
   TempDir folder;
   for (const std::string& page :
-       {BookmarksPageText(entries, Context()), HistoryPageText({"<i>\"f\"</i>"}, slice, Context())}) {
+       {BookmarksPageText({}, slice, Context()), HistoryPageText({"<i>\"f\"</i>"}, slice, Context())}) {
     EXPECT_EQ(page.find("<script"), std::string::npos) << page;
     EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
     EXPECT_EQ(page.find("<i>"), std::string::npos) << page;
@@ -86,10 +89,10 @@ TEST(MemoryPages, HostileTextsAreEscapedAndNeverCutThePage) {
 }
 
 TEST(HistoryPage, GroupsVisitsByDayNewestFirstWithFilterAndClearing) {
-  const HistorySlice slice{{Stored(9, "cur", "3.htm", "Third", 86400 + 7200 + 120),
-                            Stored(8, "cur", "fulltext.htm?q=a%20b&start=0", "Search a b", 86400 + 60),
-                            Stored(4, "other", "1.htm", "First", 600)},
-                           3};
+  const EntrySlice slice{{Stored(9, "cur", "3.htm", "Third", 86400 + 7200 + 120),
+                          Stored(8, "cur", "fulltext.htm?q=a%20b&start=0", "Search a b", 86400 + 60),
+                          Stored(4, "other", "1.htm", "First", 600)},
+                         3};
   const std::string page = HistoryPageText({}, slice, Context());
   EXPECT_EQ(page.rfind(std::string(kPageOpening), 0), 0u);
   EXPECT_NE(page.find("<h3>2026-01-02</h3><ul><li>02:02 <a href=\"3.htm\">Third</a></li>\r"
@@ -130,6 +133,19 @@ TEST(HistoryPage, LinksToOlderAndNewerSlicesKeepTheFilter) {
               std::string::npos);
     EXPECT_NE(page.find("value=\"a b\""), std::string::npos);
   }
+}
+
+TEST(BookmarksPage, LinksToOlderAndNewerSlices) {
+  std::vector<StoredEntry> bookmarks;
+  for (int i = 0; i < static_cast<int>(kBookmarksPerPage); ++i)
+    bookmarks.push_back(Stored(i, "cur", std::to_string(i) + ".htm", "T", 0));
+  const std::string page = BookmarksPageText({"", 200, kBookmarksPerPage}, {bookmarks, 450}, Context());
+  EXPECT_NE(page.find("<p><a href=\"bookmarks.htm\">Newer bookmarks</a> &middot; "
+                      "<a href=\"bookmarks.htm?start=400\">Older bookmarks</a></p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("450 bookmarks"), std::string::npos);
+  EXPECT_EQ(ParseMemoryPageAddress(BookmarksAddress(400))->start, 400u);
 }
 
 TEST(MemoryPageAddress, ReadsWhatTheLinksAndTheFormAskFor) {

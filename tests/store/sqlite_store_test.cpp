@@ -76,7 +76,7 @@ TEST(SqliteStore, WhatWasSavedIsThereAfterReopening) {
   }
   auto store = SqliteStore::Open(path);
   EXPECT_EQ(store->FileSchemaVersion(), kStoreSchemaVersion);
-  EXPECT_EQ(store->Bookmarks().at(0).entry, Page(1));
+  EXPECT_EQ(store->AllBookmarks().at(0).entry, Page(1));
   EXPECT_EQ(store->Setting("zoom"), "120");
   EXPECT_EQ(store->History({}).total, 20u);
   EXPECT_EQ(store->TakeFault(), "");
@@ -104,8 +104,8 @@ TEST(SqliteStore, AStoreOfThePreviousSchemaIsMigrated) {
   }
   auto store = SqliteStore::Open(path);
   EXPECT_EQ(store->FileSchemaVersion(), kStoreSchemaVersion - 1);
-  EXPECT_EQ(store->Bookmarks().at(0).entry, Page(1));
-  EXPECT_EQ(store->History({}).visits.at(0).entry, Page(2));
+  EXPECT_EQ(store->AllBookmarks().at(0).entry, Page(1));
+  EXPECT_EQ(store->History({}).entries.at(0).entry, Page(2));
   EXPECT_EQ(store->Setting("zoom"), "80");
   const KnownDatabase known{{"db-1", "/data/Orrindex.orx", "Orrindex.orx"}, "Orrindex", 2671, 1000};
   store->RememberDatabase(known);
@@ -142,7 +142,7 @@ TEST(OpenStore, AFolderThatCannotBeUsedGivesTheNullStoreWithItsReason) {
   for (const Case& c : cases) {
     OpenedStore opened = OpenStore(c.folder);
     EXPECT_EQ(opened.store->Mode(), StoreMode::Unavailable) << c.name;
-    EXPECT_TRUE(opened.store->Bookmarks().empty()) << c.name;
+    EXPECT_TRUE(opened.store->AllBookmarks().empty()) << c.name;
     try {
       opened.store->ToggleBookmark(Page(1));
       ADD_FAILURE() << c.name << ": saved";
@@ -200,13 +200,13 @@ TEST(OpenStore, ADamagedStoreIsSetAsideAndAFreshOneStarted) {
     EXPECT_EQ(ReadFileBytes(folder / aside[0]), c.bytes) << c.name;
     EXPECT_NE(opened.message.find(aside[0]), std::string::npos) << opened.message;
     EXPECT_NE(opened.message.find("damaged"), std::string::npos) << opened.message;
-    EXPECT_TRUE(opened.store->Bookmarks().empty()) << c.name;
+    EXPECT_TRUE(opened.store->AllBookmarks().empty()) << c.name;
     EXPECT_TRUE(opened.store->AddBookmark(Page(1))) << c.name;
     opened.store.reset();
 
     OpenedStore again = OpenStore(folder.path());
     EXPECT_EQ(again.message, "") << c.name;
-    EXPECT_EQ(again.store->Bookmarks().size(), 1u) << c.name;
+    EXPECT_EQ(again.store->AllBookmarks().size(), 1u) << c.name;
     EXPECT_EQ(SetAsideFiles(folder.path()).size(), 1u) << c.name;
   }
 }
@@ -231,7 +231,7 @@ TEST(OpenStore, AStoreOfANewerVersionIsOnlyRead) {
   OpenedStore opened = OpenStore(folder.path());
   EXPECT_EQ(opened.store->Mode(), StoreMode::ReadOnly);
   EXPECT_NE(opened.message.find("newer version"), std::string::npos) << opened.message;
-  EXPECT_EQ(opened.store->Bookmarks().at(0).entry, Page(1));
+  EXPECT_EQ(opened.store->AllBookmarks().at(0).entry, Page(1));
   EXPECT_THROW(opened.store->ToggleBookmark(Page(2)), StoreError);
   EXPECT_THROW(opened.store->SetSetting("zoom", "1"), StoreError);
   opened.store->RecordVisit(Page(3));
@@ -283,7 +283,7 @@ TEST(SqliteStore, AFullDiskGivesAClearMessageAndLeavesTheStoreWhole) {
     EXPECT_NE(message.find(path), std::string::npos) << message;
     ASSERT_GT(saved.size(), 3u) << c.name;
     auto store = SqliteStore::Open(path);
-    EXPECT_EQ(store->Bookmarks().size(), saved.size()) << c.name;
+    EXPECT_EQ(store->AllBookmarks().size(), saved.size()) << c.name;
     store.reset();
     EXPECT_EQ(RawConnection(path).Query("PRAGMA integrity_check"), "ok") << c.name;
   }
@@ -310,7 +310,7 @@ TEST(SqliteStore, ClearingTheHistoryRemovesItsTitlesFromTheFile) {
   ASSERT_NE(fileBytes().find(marker), std::string::npos);
   store->ClearHistory();
   EXPECT_EQ(fileBytes().find(marker), std::string::npos);
-  EXPECT_EQ(store->Bookmarks().size(), 1u);
+  EXPECT_EQ(store->AllBookmarks().size(), 1u);
 }
 
 // Another program holds the write lock: RecordVisit returns at once, and the visits are written once
@@ -366,8 +366,8 @@ TEST(SqliteStore, TwoConnectionsBothWrite) {
   });
   for (int i = 0; i < 40; ++i) first->AddBookmark(Page(i));
   other.join();
-  EXPECT_EQ(first->Bookmarks().size(), 80u);
-  EXPECT_EQ(second->Bookmarks().size(), 80u);
+  EXPECT_EQ(first->AllBookmarks().size(), 80u);
+  EXPECT_EQ(second->AllBookmarks().size(), 80u);
 }
 
 }  // namespace

@@ -54,11 +54,18 @@ TYPED_TEST(StoreContract, BookmarksAreKeptOncePerDatabaseAndAddressNewestFirst) 
   EXPECT_TRUE(s.AddBookmark(Page("b", "1.htm", "One elsewhere", 200)));  // same address, other database
   EXPECT_FALSE(s.AddBookmark(Page("a", "1.htm", "One again", 400)));
   // Newest first; of the same time, the one added last first.
-  EXPECT_EQ(Addresses(s.Bookmarks()), (std::vector<std::string>{"2.htm", "1.htm", "3.htm", "1.htm"}));
-  EXPECT_EQ(s.Bookmarks()[2].entry, Page("a", "3.htm", "Three", 200));
-  EXPECT_EQ(s.Bookmarks()[3].entry.title, "One");
+  EXPECT_EQ(Addresses(s.AllBookmarks()), (std::vector<std::string>{"2.htm", "1.htm", "3.htm", "1.htm"}));
+  EXPECT_EQ(s.AllBookmarks()[2].entry, Page("a", "3.htm", "Three", 200));
+  EXPECT_EQ(s.AllBookmarks()[3].entry.title, "One");
   EXPECT_TRUE(s.IsBookmarked("b", "1.htm"));
   EXPECT_FALSE(s.IsBookmarked("b", "2.htm"));
+
+  const EntrySlice slice = s.Bookmarks({"", 1, 2});
+  EXPECT_EQ(Addresses(slice.entries), (std::vector<std::string>{"1.htm", "3.htm"}));
+  EXPECT_EQ(slice.total, 4u);
+  const EntrySlice filtered = s.Bookmarks({"ONE", 0, 10});
+  EXPECT_EQ(filtered.total, 2u);
+  EXPECT_EQ(filtered.entries.at(0).entry.database.identity, "b");
 }
 
 TYPED_TEST(StoreContract, RemovingAndTogglingAffectOnlyThatPage) {
@@ -74,10 +81,10 @@ TYPED_TEST(StoreContract, RemovingAndTogglingAffectOnlyThatPage) {
   EXPECT_FALSE(s.ToggleBookmark(Page("a", "7.htm", "Seven", 600)));
   EXPECT_FALSE(s.IsBookmarked("a", "7.htm"));
 
-  const std::int64_t id = s.Bookmarks().at(0).id;
+  const std::int64_t id = s.AllBookmarks().at(0).id;
   EXPECT_TRUE(s.RemoveBookmarkById(id));
   EXPECT_FALSE(s.RemoveBookmarkById(id));
-  EXPECT_TRUE(s.Bookmarks().empty());
+  EXPECT_TRUE(s.AllBookmarks().empty());
 }
 
 TYPED_TEST(StoreContract, HistoryIsNewestFirstFilteredByTitleAndSliced) {
@@ -88,11 +95,11 @@ TYPED_TEST(StoreContract, HistoryIsNewestFirstFilteredByTitleAndSliced) {
   s.RecordVisit(Page("a", "2.htm", "LINKED list", 300));  // the same page again, the same second
   s.RecordVisit(Page("b", "fulltext.htm?q=tree&start=0", "Full-text search for tree", 50));
 
-  HistorySlice all = s.History({});
+  EntrySlice all = s.History({});
   EXPECT_EQ(all.total, 5u);
-  EXPECT_EQ(Addresses(all.visits),
+  EXPECT_EQ(Addresses(all.entries),
             (std::vector<std::string>{"2.htm", "2.htm", "3.htm", "1.htm", "fulltext.htm?q=tree&start=0"}));
-  EXPECT_GT(all.visits[0].id, all.visits[1].id);
+  EXPECT_GT(all.entries[0].id, all.entries[1].id);
 
   struct Case {
     std::string filter;
@@ -102,16 +109,17 @@ TYPED_TEST(StoreContract, HistoryIsNewestFirstFilteredByTitleAndSliced) {
                                          {"Linked L", {"2.htm", "2.htm"}},
                                          {"HASH", {"3.htm"}},
                                          {"%", {}},
+                                         {"_", {}},
                                          {"nothing", {}}}) {
-    const HistorySlice slice = s.History({c.filter});
-    EXPECT_EQ(Addresses(slice.visits), c.addresses) << c.filter;
+    const EntrySlice slice = s.History({c.filter});
+    EXPECT_EQ(Addresses(slice.entries), c.addresses) << c.filter;
     EXPECT_EQ(slice.total, c.addresses.size()) << c.filter;
   }
 
-  const HistorySlice middle = s.History({"", 1, 2});
-  EXPECT_EQ(Addresses(middle.visits), (std::vector<std::string>{"2.htm", "3.htm"}));
+  const EntrySlice middle = s.History({"", 1, 2});
+  EXPECT_EQ(Addresses(middle.entries), (std::vector<std::string>{"2.htm", "3.htm"}));
   EXPECT_EQ(middle.total, 5u);
-  EXPECT_TRUE(s.History({"", 9, 2}).visits.empty());
+  EXPECT_TRUE(s.History({"", 9, 2}).entries.empty());
 }
 
 TYPED_TEST(StoreContract, ClearingAndForgettingRemoveVisitsButNotBookmarks) {
@@ -119,10 +127,10 @@ TYPED_TEST(StoreContract, ClearingAndForgettingRemoveVisitsButNotBookmarks) {
   for (int i = 0; i < 5; ++i) s.RecordVisit(Page("a", std::to_string(i) + ".htm", "T", 100 * i));
   s.AddBookmark(Page("a", "1.htm", "T", 100));
   s.ForgetVisitsBefore(200);
-  EXPECT_EQ(Addresses(s.History({}).visits), (std::vector<std::string>{"4.htm", "3.htm", "2.htm"}));
+  EXPECT_EQ(Addresses(s.History({}).entries), (std::vector<std::string>{"4.htm", "3.htm", "2.htm"}));
   s.ClearHistory();
   EXPECT_EQ(s.History({}).total, 0u);
-  EXPECT_EQ(s.Bookmarks().size(), 1u);
+  EXPECT_EQ(s.AllBookmarks().size(), 1u);
 }
 
 TYPED_TEST(StoreContract, AddedVisitsSkipThoseAlreadyThere) {
@@ -142,8 +150,8 @@ TYPED_TEST(StoreContract, TextsAreKeptByteForByte) {
   s.AddBookmark(entry);
   s.RecordVisit(entry);
   s.SetSetting("window", title);
-  EXPECT_EQ(s.Bookmarks().at(0).entry, entry);
-  EXPECT_EQ(s.History({}).visits.at(0).entry, entry);
+  EXPECT_EQ(s.AllBookmarks().at(0).entry, entry);
+  EXPECT_EQ(s.History({}).entries.at(0).entry, entry);
   EXPECT_EQ(s.Setting("window"), title);
 }
 

@@ -67,7 +67,7 @@ TEST(StoreProcesses, TwoReadersSavingAtOnceKeepEveryBookmark) {
   OpenedStore opened = OpenStore(folder.path());
   EXPECT_EQ(opened.message, "");
   std::set<std::string> addresses;
-  for (const auto& b : opened.store->Bookmarks()) addresses.insert(b.entry.address);
+  for (const auto& b : opened.store->AllBookmarks()) addresses.insert(b.entry.address);
   EXPECT_EQ(addresses.size(), 120u);
   for (int n = 0; n < 60; ++n) {
     EXPECT_TRUE(addresses.count(Page(1, n).address)) << n;
@@ -96,7 +96,7 @@ TEST(StoreProcesses, AReaderKilledWhileSavingLosesNothingSaved) {
   OpenedStore opened = OpenStore(folder.path());
   EXPECT_EQ(opened.message, "");
   std::set<std::string> addresses;
-  for (const auto& b : opened.store->Bookmarks()) addresses.insert(b.entry.address);
+  for (const auto& b : opened.store->AllBookmarks()) addresses.insert(b.entry.address);
   for (const int s : saved) EXPECT_TRUE(addresses.count(Page(1, s).address)) << s;
   EXPECT_TRUE(opened.store->AddBookmark(Page(2, 0)));
 }
