@@ -110,6 +110,11 @@ void MemoryStore::SetSetting(const std::string& key, const std::string& value) {
   settings_[key] = value;
 }
 
+void MemoryStore::SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : settings) settings_[key] = value;
+}
+
 void MemoryStore::RememberDatabase(const KnownDatabase& database) {
   std::lock_guard lock(mutex_);
   std::erase_if(databases_,

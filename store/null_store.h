@@ -27,6 +27,9 @@ class NullStore final : public Store {
   void ForgetVisitsBefore(std::int64_t) override { throw StoreError(reason_); }
   std::optional<std::string> Setting(const std::string&) override { return std::nullopt; }
   void SetSetting(const std::string&, const std::string&) override { throw StoreError(reason_); }
+  void SetSettings(const std::vector<std::pair<std::string, std::string>>&) override {
+    throw StoreError(reason_);
+  }
   void RememberDatabase(const KnownDatabase&) override { throw StoreError(reason_); }
   std::vector<KnownDatabase> KnownDatabases() override { return {}; }
   std::string TakeFault() override;

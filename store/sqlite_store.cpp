@@ -541,13 +541,18 @@ std::optional<std::string> SqliteStore::Setting(const std::string& key) {
 }
 
 void SqliteStore::SetSetting(const std::string& key, const std::string& value) {
+  SetSettings({{key, value}});
+}
+
+void SqliteStore::SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) {
   CheckWritable();
   Run([&](sqlite3* db) {
     Transaction transaction(db, path_);
-    Statement(db, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", path_)
-        .Bind(1, key)
-        .Bind(2, value)
-        .Run();
+    Statement insert(db, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", path_);
+    for (const auto& [key, value] : settings) {
+      insert.Bind(1, key).Bind(2, value);
+      insert.Run();
+    }
     transaction.Commit();
   });
 }

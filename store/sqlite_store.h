@@ -71,6 +71,7 @@ class SqliteStore final : public Store {
   void ForgetVisitsBefore(std::int64_t time) override;
   std::optional<std::string> Setting(const std::string& key) override;
   void SetSetting(const std::string& key, const std::string& value) override;
+  void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) override;
   void RememberDatabase(const KnownDatabase& database) override;
   std::vector<KnownDatabase> KnownDatabases() override;
   std::string TakeFault() override;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumar {
@@ -105,6 +106,8 @@ class Store {
 
   virtual std::optional<std::string> Setting(const std::string& key) = 0;
   virtual void SetSetting(const std::string& key, const std::string& value) = 0;  // throws StoreError
+  // Several settings in one change. Throws StoreError.
+  virtual void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) = 0;
 
   // Adds or updates the database of that identity. Throws StoreError.
   virtual void RememberDatabase(const KnownDatabase& database) = 0;

@@ -163,6 +163,9 @@ TYPED_TEST(StoreContract, SettingsAndKnownDatabases) {
   s.SetSetting("history", "on");
   EXPECT_EQ(s.Setting("zoom"), "90");
   EXPECT_EQ(s.Setting("history"), "on");
+  s.SetSettings({{"zoom", "110"}, {"colours", "dark"}});
+  EXPECT_EQ(s.Setting("zoom"), "110");
+  EXPECT_EQ(s.Setting("colours"), "dark");
 
   const KnownDatabase a{{"a", "/x/a.orx", "a.orx"}, "Alpha", 10, 100};
   const KnownDatabase b{{"b", "/x/b.orx", "b.orx"}, "Beta", 20, 200};
