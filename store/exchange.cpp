@@ -404,8 +404,8 @@ ImportCounts ImportMemory(Store& store, const std::string& path) {
 
   ImportCounts counts;
   // Oldest first, so that bookmarks of the same time keep their order.
-  for (auto it = content.bookmarks.rbegin(); it != content.bookmarks.rend(); ++it)
-    if (store.AddBookmark(*it)) ++counts.bookmarks;
+  counts.bookmarks =
+      store.AddBookmarks(std::vector<Entry>(content.bookmarks.rbegin(), content.bookmarks.rend()));
   store.AddVisits(std::vector<Entry>(content.history.rbegin(), content.history.rend()));
   counts.visits = content.history.size();
   return counts;

@@ -46,7 +46,8 @@ struct ImportCounts {
   std::size_t visits = 0;     // read; the store skips those it has
 };
 
-// Reads `path` and adds what it holds to `store`; nothing is added when the file is not whole.
+// Reads `path` and adds what it holds to `store`, the bookmarks in one change and the visits in
+// another; nothing is added when the file is not whole.
 // Throws ExchangeError (the file), StoreError (the store).
 ImportCounts ImportMemory(Store& store, const std::string& path);
 

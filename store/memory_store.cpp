@@ -38,12 +38,20 @@ EntrySlice Slice(const std::vector<StoredEntry>& all, const EntryQuery& query) {
 
 }  // namespace
 
-bool MemoryStore::AddBookmark(const Entry& entry) {
+bool MemoryStore::AddBookmark(const Entry& entry) { return AddBookmarks({entry}) == 1; }
+
+std::size_t MemoryStore::AddBookmarks(const std::vector<Entry>& entries) {
   std::lock_guard lock(mutex_);
-  for (const auto& b : bookmarks_)
-    if (SamePage(b.entry, entry.database.identity, entry.address)) return false;
-  bookmarks_.push_back({nextId_++, entry});
-  return true;
+  std::size_t added = 0;
+  for (const Entry& entry : entries) {
+    const bool there = std::any_of(bookmarks_.begin(), bookmarks_.end(), [&](const StoredEntry& b) {
+      return SamePage(b.entry, entry.database.identity, entry.address);
+    });
+    if (there) continue;
+    bookmarks_.push_back({nextId_++, entry});
+    ++added;
+  }
+  return added;
 }
 
 bool MemoryStore::RemoveBookmark(const std::string& identity, const std::string& address) {

@@ -14,6 +14,7 @@ class MemoryStore final : public Store {
   StoreMode Mode() const override { return StoreMode::Writable; }
   std::string Location() const override { return {}; }
   bool AddBookmark(const Entry& entry) override;
+  std::size_t AddBookmarks(const std::vector<Entry>& entries) override;
   bool RemoveBookmark(const std::string& identity, const std::string& address) override;
   bool RemoveBookmarkById(std::int64_t id) override;
   bool IsBookmarked(const std::string& identity, const std::string& address) override;

@@ -16,6 +16,7 @@ class NullStore final : public Store {
   StoreMode Mode() const override { return StoreMode::Unavailable; }
   std::string Location() const override { return {}; }
   bool AddBookmark(const Entry&) override { throw StoreError(reason_); }
+  std::size_t AddBookmarks(const std::vector<Entry>&) override { throw StoreError(reason_); }
   bool RemoveBookmark(const std::string&, const std::string&) override { throw StoreError(reason_); }
   bool RemoveBookmarkById(std::int64_t) override { throw StoreError(reason_); }
   bool IsBookmarked(const std::string&, const std::string&) override { return false; }

@@ -391,18 +391,22 @@ void SqliteStore::CheckWritable() const {
                      "\": the file was written by a newer version of Vellumar and is only read.");
 }
 
-bool SqliteStore::AddBookmark(const Entry& entry) {
+bool SqliteStore::AddBookmark(const Entry& entry) { return AddBookmarks({entry}) == 1; }
+
+std::size_t SqliteStore::AddBookmarks(const std::vector<Entry>& entries) {
   CheckWritable();
-  bool added = false;
+  std::size_t added = 0;
   Run([&](sqlite3* db) {
     Transaction transaction(db, path_);
     Statement insert(db,
                      "INSERT OR IGNORE INTO bookmarks(db_identity, db_path, db_name, address, title, time)"
                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)",
                      path_);
-    insert.BindDatabase(1, entry.database).Bind(4, entry.address).Bind(5, entry.title).Bind(6, entry.time);
-    insert.Run();
-    added = sqlite3_changes(db) > 0;
+    for (const Entry& entry : entries) {
+      insert.BindDatabase(1, entry.database).Bind(4, entry.address).Bind(5, entry.title).Bind(6, entry.time);
+      insert.Run();
+      added += static_cast<std::size_t>(sqlite3_changes(db));
+    }
     transaction.Commit();
   });
   return added;

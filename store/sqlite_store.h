@@ -59,6 +59,7 @@ class SqliteStore final : public Store {
   StoreMode Mode() const override { return readOnly_ ? StoreMode::ReadOnly : StoreMode::Writable; }
   std::string Location() const override { return path_; }
   bool AddBookmark(const Entry& entry) override;
+  std::size_t AddBookmarks(const std::vector<Entry>& entries) override;
   bool RemoveBookmark(const std::string& identity, const std::string& address) override;
   bool RemoveBookmarkById(std::int64_t id) override;
   bool ToggleBookmark(const Entry& entry) override;

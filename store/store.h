@@ -84,6 +84,8 @@ class Store {
   // Adds the bookmark unless one for the same database identity and address is there; true when
   // added. Throws StoreError when it cannot be saved.
   virtual bool AddBookmark(const Entry& entry) = 0;
+  // Adds several in one change, each unless there; the number added. Throws StoreError.
+  virtual std::size_t AddBookmarks(const std::vector<Entry>& entries) = 0;
   // Removes the bookmark of that database identity and address (by id below); true when one was.
   virtual bool RemoveBookmark(const std::string& identity, const std::string& address) = 0;
   virtual bool RemoveBookmarkById(std::int64_t id) = 0;

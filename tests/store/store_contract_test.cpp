@@ -66,6 +66,12 @@ TYPED_TEST(StoreContract, BookmarksAreKeptOncePerDatabaseAndAddressNewestFirst) 
   const EntrySlice filtered = s.Bookmarks({"ONE", 0, 10});
   EXPECT_EQ(filtered.total, 2u);
   EXPECT_EQ(filtered.entries.at(0).entry.database.identity, "b");
+
+  // Several at once: each added unless there, in one change.
+  EXPECT_EQ(
+      s.AddBookmarks({Page("c", "9.htm", "N", 1), Page("c", "9.htm", "N", 2), Page("a", "1.htm", "x", 3)}),
+      1u);
+  EXPECT_EQ(s.AllBookmarks().size(), 5u);
 }
 
 TYPED_TEST(StoreContract, RemovingAndTogglingAffectOnlyThatPage) {
