@@ -120,5 +120,18 @@ int main(int argc, char** argv) {
         "http://example.org/1.htm", "file:///reader/HTML/help.html", "file:///a%2Fb/..%2F12.htm",
         "about:blank", "C:\\pages\\2670.htm"})
     dispatcher.Add(address);
+
+  Corpus memory(root, "memory_import");
+  memory.Add(
+      "{\"format\": \"vellumar-memory\", \"version\": 1,\n  \"bookmarks\": [{\"database\": {\"identity\": "
+      "\"db-1\", "
+      "\"path\": \"/d/Orrindex.orx\", \"name\": \"Orrindex.orx\"}, \"address\": \"12.htm\", \"title\": "
+      "\"<b>Tree</b> \\\"x\\\" \\u00e9\\ud83d\\udcd6\", \"time\": 1765000000}],\n  \"history\": "
+      "[{\"address\": "
+      "\"fulltext.htm?q=a%20b&start=0\", \"title\": \"\\u0000\\t\", \"time\": -1, \"extra\": [1, 2.5e3, "
+      "null]}]}");
+  for (const char* address :
+       {"history.htm?q=a+b%26c&start=400", "bookmarks.htm?key=k&remove=17", "History.HTM#x"})
+    memory.Add(address);
   return 0;
 }

@@ -1,0 +1,118 @@
+#pragma once
+// The store in one SQLite file. Every change is one transaction; the file is in WAL mode with a busy
+// timeout, so two readers running at once both read and write it. One worker thread owns the
+// connection: RecordVisit only queues the visit, so the caller never waits for the disk or for
+// another process's lock; every other change waits for its turn on that thread. Reads run on the
+// caller's thread through a second connection.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/store.h"
+
+struct sqlite3;
+
+namespace vellumar {
+
+// The schema this build writes. Each version adds one step to the migrations in sqlite_store.cpp;
+// a store of an older version is brought up to date when opened, one of a newer one is only read.
+inline constexpr int kStoreSchemaVersion = 2;
+
+// The file is not an SQLite store or is damaged (truncated, a damaged table). The message names the
+// file and what SQLite found.
+class StoreDamagedError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+struct SqliteStoreOptions {
+  int busyTimeoutMilliseconds = 5000;
+  // The file's largest size in pages (0: SQLite's own limit). A smaller one makes a change fail as
+  // on a full disk, which is how the tests fill the disk without one.
+  std::int64_t maxPageCount = 0;
+  // Visits waiting for the disk beyond this many are dropped (and said so by TakeFault).
+  std::size_t maxQueuedVisits = 10000;
+};
+
+class SqliteStore final : public Store {
+ public:
+  // Opens the store at `path`, creating it when missing, and brings its schema up to date; a store of
+  // a newer schema is opened read-only (Mode() says so) and never changed. `readOnly` opens any store
+  // that way. Throws StoreDamagedError for a file that is not a store or is damaged, StoreError
+  // otherwise (the folder missing, no permission...). Leaves on disk only the store and SQLite's own
+  // -wal and -shm files beside it.
+  static std::unique_ptr<SqliteStore> Open(const std::string& path, bool readOnly = false,
+                                           const SqliteStoreOptions& options = {});
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  // The schema version found in the file when it was opened.
+  int FileSchemaVersion() const { return fileVersion_; }
+
+  StoreMode Mode() const override { return readOnly_ ? StoreMode::ReadOnly : StoreMode::Writable; }
+  std::string Location() const override { return path_; }
+  bool AddBookmark(const Entry& entry) override;
+  std::size_t AddBookmarks(const std::vector<Entry>& entries) override;
+  bool RemoveBookmark(const std::string& identity, const std::string& address) override;
+  bool RemoveBookmarkById(std::int64_t id) override;
+  bool ToggleBookmark(const Entry& entry) override;
+  bool IsBookmarked(const std::string& identity, const std::string& address) override;
+  EntrySlice Bookmarks(const EntryQuery& query) override;
+  void RecordVisit(const Entry& entry) override;
+  void AddVisits(const std::vector<Entry>& visits) override;
+  EntrySlice History(const EntryQuery& query) override;
+  void ClearHistory() override;
+  void ForgetVisitsBefore(std::int64_t time) override;
+  std::optional<std::string> Setting(const std::string& key) override;
+  void SetSetting(const std::string& key, const std::string& value) override;
+  void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) override;
+  void RememberDatabase(const KnownDatabase& database) override;
+  std::vector<KnownDatabase> KnownDatabases() override;
+  std::string TakeFault() override;
+
+  // Waits until every visit queued so far was written or given up. For tests and for closing.
+  void Flush();
+
+ private:
+  SqliteStore(std::string path, sqlite3* db, sqlite3* reader, bool readOnly, int fileVersion,
+              const SqliteStoreOptions& options);
+  // Runs `work` on the worker thread and waits for it; its exception comes back here.
+  void Run(std::function<void(sqlite3*)> work);
+  // Runs `work` on the calling thread with the reading connection.
+  void Read(const std::function<void(sqlite3*)>& work);
+  void Work();
+  void WriteVisits(std::vector<Entry>& visits);
+  void CheckWritable() const;
+
+  std::string path_;
+  sqlite3* db_;      // the worker's: every change
+  sqlite3* reader_;  // the callers': every read, under readMutex_
+  std::mutex readMutex_;
+  bool readOnly_;
+  int fileVersion_;
+  SqliteStoreOptions options_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::function<void()>> tasks_;
+  std::vector<Entry> queuedVisits_;
+  bool writing_ = false;  // the worker holds visits taken from the queue
+  bool stop_ = false;
+  std::string fault_;
+  std::thread worker_;
+};
+
+// Brings the schema of an open connection from the version it has to `target` (at most
+// kStoreSchemaVersion), in one transaction. Tests use it to make a store of an older version.
+// Throws StoreError naming `path`.
+void MigrateStoreSchema(sqlite3* db, const std::string& path, int target);
+
+}  // namespace vellumar
