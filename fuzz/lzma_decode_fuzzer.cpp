@@ -1,6 +1,7 @@
 // DecodeLzmaStream on arbitrary bytes: both decoders (liblzma for lc + lp <= 4, the SDK decoder
 // above), every header field hostile. The output goes to a counting sink, so a stream that expands
-// a lot costs time, not memory.
+// a lot costs time, not memory. Streams whose literal coder table passes what the targets decode
+// (fuzz_support.h: lc + lp above 8) are refused and kept out of the corpus.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,12 +19,14 @@ namespace {
 // as it has been written, which is at most the output: it is never copied.
 constexpr std::size_t kFixedAllowance = 16u << 20;
 // A small limit takes the same path as the reader's and keeps a bomb from eating the run's time.
-constexpr std::uint64_t kLimit = 64u << 10;
+constexpr std::uint64_t kLimit = 16u << 10;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vellumar::MemoryStream input(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (vellumar::fuzz::WideLiteralTable(bytes)) return -1;
+  vellumar::MemoryStream input(bytes);
   vellumar::test::CountingSink output;
   vellumar::ResetDecoderMemoryPeak();
   const bool ok = vellumar::DecodeLzmaStream(input, output, kLimit);

@@ -36,12 +36,13 @@ std::vector<LzmaOptions> LzmaVariants() {
   marker.endMarker = true;
   LzmaOptions unsized;
   unsized.declareSize = false;
-  LzmaOptions wide;  // lc + lp above 4: the SDK decoder
+  LzmaOptions wide;  // lc + lp above 4: the SDK decoder, each field at its largest
   wide.lc = 8;
-  wide.lp = 4;
   wide.pb = 4;
   LzmaOptions wideUnsized = wide;
   wideUnsized.declareSize = false;
+  wideUnsized.lc = 4;
+  wideUnsized.lp = 4;
   LzmaOptions small;
   small.dictionarySize = 4096;
   small.lc = 0;
@@ -66,14 +67,16 @@ int main(int argc, char** argv) {
   }
   lzma.Add(vellumar::EncodeLzma(std::string(5000, 'a') + "abcabcabc", LzmaOptions{}));
 
-  Corpus database(root, "database");
-  database.Add(vellumar::fuzz::TinyDatabaseBytes());
-  for (const LzmaOptions& options : LzmaVariants()) {
-    vellumar::test::Fixture f = fixture;
-    f.articles.erase(vellumar::kTitleIndexArticle);
-    f.articles.erase(vellumar::kSubjectsIndexArticle);
-    f.lzma = options;
-    database.Add(f.Bytes());
+  for (const char* target : {"database", "database_file"}) {
+    Corpus database(root, target);
+    database.Add(vellumar::fuzz::TinyDatabaseBytes());
+    for (const LzmaOptions& options : LzmaVariants()) {
+      vellumar::test::Fixture f = fixture;
+      f.articles.erase(vellumar::kTitleIndexArticle);
+      f.articles.erase(vellumar::kSubjectsIndexArticle);
+      f.lzma = options;
+      database.Add(f.Bytes());
+    }
   }
 
   Corpus images(root, "image_extraction");
@@ -133,5 +136,18 @@ int main(int argc, char** argv) {
   for (const char* address :
        {"history.htm?q=a+b%26c&start=400", "bookmarks.htm?key=k&remove=17", "History.HTM#x"})
     memory.Add(address);
+
+  Corpus address(root, "address");
+  for (const char* text :
+       {"file:///reader/HTML/2.htm", "file://localhost/C:/x/HTML/fulltext.htm?q=greek+myth&start=50#top",
+        "fulltext.htm?q=%22quantum%20computing%22&start=x", "/C:\\pages\\2.htm",
+        "2\nsearch_keyword=gr%C3%A9ek&search_submit=Go\n", "0", "1\nno-equals-sign",
+        "mailto:someone@example.org", "HTTPS://example.org/", "about:blank", "javascript:x"})
+    address.Add(text);
+
+  Corpus query(root, "fulltext_query");
+  for (const char* text : {"compiler", "\"quantum computing\"", "comput*", "compiling", "mancala -board",
+                           "compilr", "lexer OR parser", "<script>", "zebrafish", "\"machine code", "AND"})
+    query.Add(text);
   return 0;
 }
