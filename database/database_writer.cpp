@@ -238,7 +238,13 @@ void DatabaseFileWriter::Work() {
     std::string stored;
     std::exception_ptr failure;
     try {
-      stored = EncodeLzma(node.mapped(), options_.lzma);
+      LzmaOptions lzma = options_.lzma;
+      if (options_.fitDictionary) {
+        std::uint32_t fitted = 4096;
+        while (fitted < node.mapped().size() && fitted < lzma.dictionarySize) fitted <<= 1;
+        lzma.dictionarySize = fitted;
+      }
+      stored = EncodeLzma(node.mapped(), lzma);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -79,7 +79,10 @@ struct DatabaseLists {
 
 struct FileWriterOptions {
   LzmaOptions lzma;
-  unsigned threads = 0;                                // 0: one per core
+  unsigned threads = 0;  // 0: one per core
+  // Each page gets the smallest power-of-two dictionary (from 4 KiB up to lzma's) that holds it:
+  // the encoder's set-up for a small page then costs little, and the bytes decode the same.
+  bool fitDictionary = false;
   std::size_t bytesInFlight = std::size_t{256} << 20;  // pages waiting or being compressed
 };
 

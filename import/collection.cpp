@@ -359,7 +359,7 @@ DatabaseLists BuildCollection(const std::vector<CollectionEntry>& entries,
   for (std::uint32_t n = 1; n < articleCount; ++n) {
     if (entryOf[n] != SIZE_MAX) {
       const CollectionEntry& d = entries[entryOf[n]];
-      std::string body = "<h1>" + EscapeHtml(d.title) + "</h1>\n";
+      std::string body = text.entryHeadings ? "<h1>" + EscapeHtml(d.title) + "</h1>\n" : "";
       if (!d.aliases.empty()) {
         std::string names;
         for (const std::string& a : d.aliases) names += (names.empty() ? "" : ", ") + EscapeHtml(a);

@@ -87,6 +87,9 @@ struct CollectionText {
   std::string extraStyle;  // appended to the style sheet (a source's own, made safe)
   // Words of letters outside ASCII are keywords too (the sample keeps ASCII words only).
   bool wideWords = false;
+  // The builder heads each entry's page with its title; a source whose bodies carry their own
+  // heading turns this off.
+  bool entryHeadings = true;
 };
 
 struct CollectionStats {

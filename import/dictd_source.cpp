@@ -11,8 +11,6 @@
 #include <tuple>
 #include <utility>
 
-#include "database/ulzmadec.h"
-
 namespace vellumar::import {
 namespace {
 
@@ -104,7 +102,7 @@ std::string FileDictData::Read(std::uint64_t offset, std::uint32_t length) const
 
 CollectionText DictdText(const DictdInfo& info, std::string_view fallbackName) {
   CollectionText text;
-  text.name = info.shortName.empty() ? std::string(fallbackName) : info.shortName;
+  text.name = info.name.empty() ? std::string(fallbackName) : info.name;
   text.styleSheetHeading = "Pages imported from a dictd dictionary.";
   text.aboutTitle = "About this collection";
   text.titlesItem0 = TitleItem(text.name);
@@ -145,11 +143,17 @@ DatabaseLists BuildDictd(std::string_view indexText, const DictData& data, const
                                " bytes) at the entry \"" + line.headword + "\"");
     }
     if (line.headword.rfind("00-database-", 0) == 0) {
-      if (line.length > kPageSizeLimit) continue;
+      if (line.length > options.pageLimit) continue;
       const std::string text = data.Read(line.offset, line.length);
+      const Entry entry = ParseEntry(text);
+      std::string value = CollapseBlanks(entry.body);
+      if (value.empty() && !entry.aliases.empty()) value = entry.aliases.front();
       if (line.headword == "00-database-info") info.infoText = text;
-      if (line.headword == "00-database-short") info.shortName = CollapseBlanks(ParseEntry(text).body);
-      if (line.headword == "00-database-url") info.url = CollapseBlanks(ParseEntry(text).body);
+      if (line.headword == "00-database-short") {
+        info.shortName = CollapseBlanks(entry.body);
+        info.name = value;
+      }
+      if (line.headword == "00-database-url") info.url = value;
       continue;
     }
     ranges[{line.offset, line.length}].push_back(line.headword);
@@ -162,7 +166,7 @@ DatabaseLists BuildDictd(std::string_view indexText, const DictData& data, const
   definitions.reserve(ranges.size());
   for (auto& [range, headwords] : ranges) {
     // A page larger than the reader shows would only be refused there.
-    if (range.second > kPageSizeLimit) {
+    if (range.second > options.pageLimit) {
       ++stats.tooLarge;
       continue;
     }
@@ -179,6 +183,7 @@ DatabaseLists BuildDictd(std::string_view indexText, const DictData& data, const
     definitions.push_back(std::move(d));
   }
   ranges.clear();
+  if (definitions.empty()) throw std::runtime_error("the dictionary holds no entries");
   // Numbers follow the titles alphabetically, so neighbouring numbers are neighbouring entries.
   std::sort(definitions.begin(), definitions.end(), [](const Definition& a, const Definition& b) {
     const std::string ka = NormalizeKey(a.entry.title);

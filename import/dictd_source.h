@@ -60,13 +60,17 @@ struct DictdInfo {
   std::string shortName;  // 00-database-short, blanks collapsed
   std::string infoText;   // 00-database-info as stored
   std::string url;        // 00-database-url, blanks collapsed
+  // The dictionary's name as dictd shows it: the short entry's text, whether it follows the
+  // headword after a blank line or on the next line.
+  std::string name;
 };
 
 struct DictdOptions {
   CollectionText text;       // when its name is empty, DictdText(info, fallbackName) is used
   std::string fallbackName;  // the name of a dictionary without 00-database-short (its file's)
   std::vector<Picture> pictures;
-  std::size_t limit = SIZE_MAX;  // entries kept, the first in title order
+  std::size_t limit = SIZE_MAX;                       // entries kept, the first in title order
+  std::uint64_t pageLimit = std::uint64_t{32} << 20;  // longer definitions are left out, counted
   // The About article's body after its heading; empty: a plain description from DictdInfo.
   std::function<std::string(const DictdInfo& info, const Lookup& lookup, const Resolver& resolve)> about;
   // Called with (entries written, entries in all) as pages go out.

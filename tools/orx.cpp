@@ -16,6 +16,9 @@ Runner FindRunner(const std::string& command) {
   if (command == "pack") return RunPack;
   if (command == "export") return RunExport;
   if (command == "search") return RunSearch;
+#if VELLUMAR_IMPORT
+  if (command == "import") return RunImport;
+#endif
 #if VELLUMAR_FULLTEXT
   if (command == "index") return RunIndex;
   if (command == "find") return RunFind;
