@@ -158,7 +158,11 @@ DatabaseLists BuildDictd(std::string_view indexText, const DictData& data, const
     }
     ranges[{line.offset, line.length}].push_back(line.headword);
   }
-  // The sample's short name is kept as the body says it; a plain import collapses it for its title.
+  // Refused before any entry is read when even the entries alone would not fit.
+  if (options.limit == SIZE_MAX && ranges.size() >= kArticleLimit)
+    throw FormatLimitError(std::to_string(ranges.size()) +
+                           " entries, and keyword postings name only articles 0 to " +
+                           std::to_string(kArticleLimit - 1) + " (import fewer with --limit)");
   const CollectionText text =
       options.text.name.empty() ? DictdText(info, options.fallbackName) : options.text;
 
@@ -175,11 +179,9 @@ DatabaseLists BuildDictd(std::string_view indexText, const DictData& data, const
     d.length = range.second;
     d.headwords = std::move(headwords);
     std::sort(d.headwords.begin(), d.headwords.end());
+    // Only the title for now: with --limit, most entries of a large dictionary go after sorting.
     const Entry parsed = ParseEntry(data.Read(d.offset, d.length));
     d.entry.title = parsed.title.empty() ? d.headwords.front() : parsed.title;
-    d.entry.aliases = parsed.aliases;
-    d.entry.subjects = parsed.fields;
-    d.entry.keywordText = FirstSentence(parsed.body);
     definitions.push_back(std::move(d));
   }
   ranges.clear();
@@ -190,7 +192,16 @@ DatabaseLists BuildDictd(std::string_view indexText, const DictData& data, const
     const std::string kb = NormalizeKey(b.entry.title);
     return std::tie(ka, a.entry.title, a.offset, a.length) < std::tie(kb, b.entry.title, b.offset, b.length);
   });
-  if (definitions.size() > options.limit) definitions.resize(options.limit);
+  if (definitions.size() > options.limit) {
+    definitions.resize(options.limit);
+    definitions.shrink_to_fit();
+  }
+  for (Definition& d : definitions) {
+    Entry parsed = ParseEntry(data.Read(d.offset, d.length));
+    d.entry.aliases = std::move(parsed.aliases);
+    d.entry.subjects = std::move(parsed.fields);
+    d.entry.keywordText = FirstSentence(parsed.body);
+  }
   const std::vector<std::uint32_t> numbers = EntryNumbers(definitions.size());
 
   // Reference keys: index headwords first (the dictionary's own lookup), then printed spellings.
