@@ -282,10 +282,10 @@ void DatabaseFileWriter::WriteDone() {
 void DatabaseFileWriter::CheckReachable(std::uint64_t listsSize) const {
   const std::uint64_t total =
       static_cast<std::uint64_t>(kTitlesPosition) + listsSize + articleBytes_ + imageBytes_;
-  if (total >= kReachableSize)
+  if (total >= options_.reachableSize)
     throw FormatLimitError("the database would reach " + std::to_string(total) +
                            " bytes, and a reader's positions reach only the first " +
-                           std::to_string(kReachableSize));
+                           std::to_string(options_.reachableSize) + " (import fewer with --limit)");
 }
 
 void DatabaseFileWriter::AddArticle(std::string text) {

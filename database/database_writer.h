@@ -83,6 +83,8 @@ struct FileWriterOptions {
   // Each page gets the smallest power-of-two dictionary (from 4 KiB up to lzma's) that holds it:
   // the encoder's set-up for a small page then costs little, and the bytes decode the same.
   bool fitDictionary = false;
+  // The most a reader reaches: 2 GiB. Tests lower it to see the refusal without writing gigabytes.
+  std::uint64_t reachableSize = kReachableSize;
   std::size_t bytesInFlight = std::size_t{256} << 20;  // pages waiting or being compressed
 };
 

@@ -144,6 +144,8 @@ bool DropsTag(std::string_view name) {
 
 bool KeepsAttribute(const Attribute& a) {
   if (a.name.empty() || a.name.rfind("on", 0) == 0) return false;  // event handlers
+  // A name of other bytes ("<x", a quote) is the remains of broken markup, not an attribute.
+  if (!std::all_of(a.name.begin(), a.name.end(), IsNameChar)) return false;
   if (a.name == "srcset" || a.name == "src" || a.name == "href" || a.name == "action" ||
       a.name == "formaction" || a.name == "data" || a.name == "background" || a.name == "poster" ||
       a.name == "xmlns")

@@ -448,6 +448,7 @@ TEST(ZimImport, UnsafePathsAndHugeArticlesAreSkippedAndCounted) {
   WriteZim(dir / "odd.zim",
            {{"Fine", "text/html", "Fine", "<p>Fine, <a href=\"../../etc/passwd\">escape</a>.</p>"},
             {"up/../../Sneaky", "text/html", "Sneaky", "<p>sneaky</p>"},
+            {std::string("nul\0byte", 8), "text/html", "Nul", "<p>nul</p>"},
             {"Huge", "text/html", "Huge", huge}},
            {}, "Fine");
   ImportOptions options;
@@ -458,9 +459,50 @@ TEST(ZimImport, UnsafePathsAndHugeArticlesAreSkippedAndCounted) {
   const std::string fine = db.Page(1);
   EXPECT_TRUE(Contains(fine, "Fine, escape."));
   EXPECT_LT(db.Page(db.Number("Huge")).size(), 4096u);
-  if (s.skipped.count("entries with an unsafe path") != 0) {
-    EXPECT_EQ(std::count(db.titles.begin(), db.titles.end(), "Sneaky"), 0);
+  EXPECT_EQ(s.skipped.at("entries with an unsafe path"), 2u);
+  EXPECT_EQ(std::count(db.titles.begin(), db.titles.end(), "Sneaky"), 0);
+  EXPECT_EQ(std::count(db.titles.begin(), db.titles.end(), "Nul"), 0);
+}
+
+// The positions' 2 GiB, lowered here to 64 KiB: the writer refuses, naming the limit and the size,
+// and leaves no file behind.
+TEST(DatabaseFileWriter, PastTheReachableSizeIsRefusedAndNothingIsLeft) {
+  TempDir dir;
+  FileWriterOptions options;
+  options.reachableSize = 64 << 10;
+  options.threads = 2;
+  try {
+    DatabaseFileWriter writer(dir / "big.orx", options);
+    std::string noise;
+    for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 7919) % 251);
+    for (int i = 0; i < 8; ++i) writer.AddArticle(noise);  // each compresses to about 200 KB
+    writer.Finish({});
+    FAIL() << "no error";
+  } catch (const FormatLimitError& e) {
+    EXPECT_TRUE(Contains(e.what(), "reach only the first 65536")) << e.what();
   }
+  EXPECT_EQ(Leftovers(dir, {}), std::vector<std::string>{});
+}
+
+// A finished file is what the in-memory builder makes of the same content.
+TEST(DatabaseFileWriter, WritesWhatBuildDatabaseBuilds) {
+  TempDir dir;
+  DatabaseContent content;
+  content.titlesBlock = TitlesBlock("t", {"style", "one", "two"});
+  content.keywordsBlock = KeywordsBlock("A", "B", {"one", "two"});
+  content.postings = {{1}, {2}};
+  content.preamble = "preamble";
+  DatabaseLists lists{content.titlesBlock, content.keywordsBlock, content.postings, 0, content.preamble};
+  DatabaseFileWriter writer(dir / "x.orx", {});
+  for (const char* page : {"p { }", "<p>one</p>", "<p>two</p>"}) {
+    writer.AddArticle(page);
+    content.articles.push_back(EncodeLzma(page, LzmaOptions{}));
+  }
+  writer.AddImage("\xFF\xD8 image");
+  content.images.push_back("\xFF\xD8 image");
+  writer.Finish(lists);
+  EXPECT_EQ(ReadFileBytes(dir / "x.orx"), BuildDatabase(content));
+  EXPECT_EQ(Leftovers(dir, {"x.orx"}), std::vector<std::string>{});
 }
 
 TEST(HtmlRewrite, ResolvesPathsAndRefusesWhatLeavesTheRoot) {
