@@ -351,6 +351,8 @@ void DatabaseFileWriter::Finish(const DatabaseLists& lists) {
   articles_->CopyTo(*output_);
   images_->CopyTo(*output_);
   output_->RenameTo(path_);
+  articles_.reset();
+  images_.reset();
 }
 
 }  // namespace vellumar

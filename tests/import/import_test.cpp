@@ -448,7 +448,6 @@ TEST(ZimImport, UnsafePathsAndHugeArticlesAreSkippedAndCounted) {
   WriteZim(dir / "odd.zim",
            {{"Fine", "text/html", "Fine", "<p>Fine, <a href=\"../../etc/passwd\">escape</a>.</p>"},
             {"up/../../Sneaky", "text/html", "Sneaky", "<p>sneaky</p>"},
-            {std::string("nul\0byte", 8), "text/html", "Nul", "<p>nul</p>"},
             {"Huge", "text/html", "Huge", huge}},
            {}, "Fine");
   ImportOptions options;
@@ -459,9 +458,10 @@ TEST(ZimImport, UnsafePathsAndHugeArticlesAreSkippedAndCounted) {
   const std::string fine = db.Page(1);
   EXPECT_TRUE(Contains(fine, "Fine, escape."));
   EXPECT_LT(db.Page(db.Number("Huge")).size(), 4096u);
-  EXPECT_EQ(s.skipped.at("entries with an unsafe path"), 2u);
+  // (libzim's writer stores paths as C strings, so a NUL cannot be written into a test's ZIM; the
+  // rewriting's test and fuzz target see a NUL refused in a link's path.)
+  EXPECT_EQ(s.skipped.at("entries with an unsafe path"), 1u);
   EXPECT_EQ(std::count(db.titles.begin(), db.titles.end(), "Sneaky"), 0);
-  EXPECT_EQ(std::count(db.titles.begin(), db.titles.end(), "Nul"), 0);
 }
 
 // The positions' 2 GiB, lowered here to 64 KiB: the writer refuses, naming the limit and the size,
@@ -474,7 +474,11 @@ TEST(DatabaseFileWriter, PastTheReachableSizeIsRefusedAndNothingIsLeft) {
   try {
     DatabaseFileWriter writer(dir / "big.orx", options);
     std::string noise;
-    for (int i = 0; i < 200000; ++i) noise += static_cast<char>((i * 7919) % 251);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+      state = state * 1664525u + 1013904223u;
+      noise += static_cast<char>(state >> 24);
+    }
     for (int i = 0; i < 8; ++i) writer.AddArticle(noise);  // each compresses to about 200 KB
     writer.Finish({});
     FAIL() << "no error";
