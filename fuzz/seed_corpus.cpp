@@ -149,5 +149,21 @@ int main(int argc, char** argv) {
   for (const char* text : {"compiler", "\"quantum computing\"", "comput*", "compiling", "mancala -board",
                            "compilr", "lexer OR parser", "<script>", "zebrafish", "\"machine code", "AND"})
     query.Add(text);
+
+  // The importer's parsers: dictd index text, a NUL, then one entry; and a ZIM page's HTML.
+  Corpus dictd(root, "dictd");
+  dictd.Add(std::string("lisp\tA\tBk\nLisp Machine\tBk\tC\n") + '\0' +
+            "Lisp\nLISP\n\n   <language> A {list processing} language, see {Lisp Machine}.\n"
+            "   (1958-10-01)\n\n   {Home (http://example.org/)}\n");
+  dictd.Add(std::string("a\tZZZZZZZZ\t/\n") + '\0' + "x\n\n   {unclosed <b>&amp; {{}}\n");
+  Corpus rewrite(root, "html_rewrite");
+  for (const char* page :
+       {"<html><head><script>x()</script><style>p{}</style></head><body onload=\"x()\">"
+        "<a href=\"A/Lisp\">Lisp</a> <a href=\"../../etc/passwd\">up</a> <a "
+        "href=\"https://example.org/\">web</a>"
+        "<img src=\"I/pic.png\" srcset=\"a 2x\"><iframe src=\"x\"></iframe></body></html>",
+        "<a href=\"Missing%00\">cut</a><a href=\"javascript:alert(1)\">js</a><p style=\"background:url(x)\">",
+        "<div <html a=\"1\" b='2' c=3 d>text</div><!-- <script> --><svg><script>y</script></svg>"})
+    rewrite.Add(page);
   return 0;
 }

@@ -22,18 +22,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Written beside the target and renamed over it, so an interrupted build never leaves half a file.
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot create " + temporary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + temporary);
-  }
-  std::filesystem::rename(temporary, path);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,21 +31,27 @@ int main(int argc, char** argv) {
   }
   try {
     const auto started = std::chrono::steady_clock::now();
-    vellumar::sample::SampleInput input;
-    input.indexText = ReadFile(argv[1]);
-    input.dictText = vellumar::sample::InflateGzip(ReadFile(argv[2]));
-    input.packageCopyright = ReadFile(argv[3]);
-    input.images = vellumar::sample::MakeSampleImages();
-    const vellumar::sample::SampleResult result = vellumar::sample::BuildSample(input);
-    const std::string bytes = vellumar::BuildDatabase(result.content);
-    WriteFileAtomically(argv[4], bytes);
+    namespace sample = vellumar::sample;
+    // The importer's dictd code, with the sample's words and pictures; written under a temporary
+    // name and renamed, so an interrupted build never leaves half a file.
+    const vellumar::import::FileDictData data(argv[2]);
+    vellumar::FileWriterOptions writing;
+    writing.lzma = sample::SampleEncoderOptions();
+    vellumar::DatabaseFileWriter writer(argv[4], writing);
+    vellumar::import::WriterSink sink(writer);
+    vellumar::import::DictdStats stats;
+    const auto lists = vellumar::import::BuildDictd(
+        ReadFile(argv[1]), data, sample::SampleOptions(ReadFile(argv[3]), sample::MakeSampleImages()), sink,
+        stats);
+    writer.Finish(lists);
+    const std::uintmax_t size = std::filesystem::file_size(argv[4]);
     const auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto& s = result.stats;
+    const sample::SampleStats s = sample::ToSampleStats(stats);
     std::printf(
         "sample: %zu bytes, %zu articles (%zu definitions, %zu subjects), %zu images, %zu keywords, "
         "%zu links, %zu references without an entry, %.2f s\n",
-        bytes.size(), s.articles, s.definitions, s.subjectPages, s.images, s.keywords, s.links,
-        s.unresolvedReferences, elapsed);
+        static_cast<std::size_t>(size), s.articles, s.definitions, s.subjectPages, s.images, s.keywords,
+        s.links, s.unresolvedReferences, elapsed);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "make_sample: " << e.what() << "\n";

@@ -17,6 +17,8 @@ int RunCheck(const Args& args, std::ostream& out, std::ostream& err);
 int RunPack(const Args& args, std::ostream& out, std::ostream& err);
 int RunExport(const Args& args, std::ostream& out, std::ostream& err);
 int RunSearch(const Args& args, std::ostream& out, std::ostream& err);
+// Only in builds with the importer (VELLUMAR_IMPORT).
+int RunImport(const Args& args, std::ostream& out, std::ostream& err);
 // Only in builds with full text (VELLUMAR_FULLTEXT).
 int RunIndex(const Args& args, std::ostream& out, std::ostream& err);
 int RunFind(const Args& args, std::ostream& out, std::ostream& err);

@@ -69,6 +69,19 @@ constexpr std::array kCommands = {
     CommandText{"search", "orx search DB KEYWORD",
                 "Prints the articles that carry KEYWORD in DB, as the reader's search lists them.\n",
                 RunSearch},
+#if VELLUMAR_IMPORT
+    CommandText{"import", "orx import [--limit N] [--threads N] SOURCE DB",
+                "Builds the database DB from a ZIM file or a dictd dictionary (its .index, .dict or\n"
+                ".dict.dz; the other file is found beside it), recognised from its bytes. Every\n"
+                "article or definition becomes an article, with a title index, a subject index and\n"
+                "an About article; links become links between articles, pictures JPEG images.\n"
+                "--limit N imports the first N entries; --threads N compresses on N cores (all by\n"
+                "default). DB appears only when complete. On a terminal a progress line shows how\n"
+                "far it is; a summary line counts articles, images and what was skipped and why.\n"
+                "Exit status: 0 written, 2 a usage, source or file error, or a source that does not\n"
+                "fit the format.\n",
+                RunImport},
+#endif
 #if VELLUMAR_FULLTEXT
     CommandText{"index", "orx index DB DIR",
                 "Builds the full-text index of DB into the folder DIR, as the reader builds its own:\n"

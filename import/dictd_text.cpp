@@ -1,4 +1,4 @@
-#include "sample/foldoc.h"
+#include "import/dictd_text.h"
 
 #include <zlib.h>
 
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace vellumar::sample {
+namespace vellumar::import {
 
 std::string CollapseBlanks(std::string_view text) {
   std::string out;
@@ -394,4 +394,4 @@ std::vector<std::string> SplitItems(std::string_view block) {
   return items;
 }
 
-}  // namespace vellumar::sample
+}  // namespace vellumar::import

@@ -1,10 +1,10 @@
-#include "sample/style_sheet.h"
+#include "import/style_sheet.h"
 
-namespace vellumar::sample {
+namespace vellumar::import {
 
-std::string StyleSheet() {
-  return R"css(/* Pages of the Free On-line Dictionary of Computing sample. */
-body { font-family: "DejaVu Serif", Georgia, serif; font-size: 16px; line-height: 1.45;
+std::string StyleSheet(std::string_view heading) {
+  return "/* " + std::string(heading) + " */\n" +
+         R"css(body { font-family: "DejaVu Serif", Georgia, serif; font-size: 16px; line-height: 1.45;
        color: #1f2328; background: #fbfaf7; margin: 0 auto; padding: 0 1.5em 2em 1.5em; max-width: 52em; }
 .nav { font-family: "DejaVu Sans", Verdana, sans-serif; font-size: 13px; padding: 0.5em 0;
        border-bottom: 1px solid #d8d2c4; margin-bottom: 0.5em; }
@@ -39,4 +39,4 @@ p.subject-list { line-height: 1.7; }
 )css";
 }
 
-}  // namespace vellumar::sample
+}  // namespace vellumar::import
