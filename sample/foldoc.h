@@ -14,6 +14,9 @@
 namespace vellumar::sample {
 
 using namespace vellumar::import;
+// Declared here, so they are found before the format's signed constants of the same name.
+using import::kSubjectIndexArticle;
+using import::kTitleIndexArticle;
 
 using SampleImage = Picture;
 
