@@ -17,18 +17,19 @@ constexpr int kCountX = 262;
 }  // namespace
 
 FindBar::FindBar(wxWindow* parent, const PanelColours& colours)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, kHeight),
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, parent->FromDIP(wxSize(-1, kHeight)),
                wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | wxTAB_TRAVERSAL),
       colours_(colours) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetFont(SansSerifFont(11));
-  field_ = new wxTextCtrl(this, wxID_ANY, "", wxPoint(4, 3), wxSize(kFieldWidth, 22));
+  field_ = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(4, 3)), FromDIP(wxSize(kFieldWidth, 22)));
   field_->SetFont(SansSerifFont(12));
-  previous_ = new GradientButton(this, wxPoint(kFieldWidth + 8, 3), kNeoGrass, "", Picture::Up,
+  previous_ = new GradientButton(this, FromDIP(wxPoint(kFieldWidth + 8, 3)), kNeoGrass, "", Picture::Up,
                                  "Previous match (Shift+F3)");
-  next_ =
-      new GradientButton(this, wxPoint(kFieldWidth + 32, 3), kNeoGrass, "", Picture::Down, "Next match (F3)");
-  close_ = new GradientButton(this, wxPoint(0, 3), kNeoRose, "x", Picture::None, "Close the find bar (Esc)");
+  next_ = new GradientButton(this, FromDIP(wxPoint(kFieldWidth + 32, 3)), kNeoGrass, "", Picture::Down,
+                             "Next match (F3)");
+  close_ = new GradientButton(this, FromDIP(wxPoint(0, 3)), kNeoRose, "x", Picture::None,
+                              "Close the find bar (Esc)");
 
   field_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
     if (onTextChanged) onTextChanged(field_->GetValue());
@@ -62,7 +63,7 @@ void FindBar::SetCountText(const wxString& text) {
 }
 
 void FindBar::OnSize(wxSizeEvent& event) {
-  close_->Move(GetClientSize().x - 24, 3);
+  close_->Move(GetClientSize().x - FromDIP(24), FromDIP(3));
   event.Skip();
 }
 
@@ -73,7 +74,7 @@ void FindBar::OnPaint(wxPaintEvent&) {
   if (!count_.empty()) {
     dc.SetFont(SansSerifFont(13));
     dc.SetTextForeground(PanelTextColour(colours_));
-    dc.DrawText(count_, kCountX, (size.y - dc.GetTextExtent(count_).y) / 2);
+    dc.DrawText(count_, FromDIP(kCountX), (size.y - dc.GetTextExtent(count_).y) / 2);
   }
 }
 

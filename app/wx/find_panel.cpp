@@ -40,7 +40,7 @@ class FindRows : public wxWindow {
   }
 
   bool AcceptsFocus() const override { return false; }
-  int RowHeight() const { return GetCharHeight() + 6; }
+  int RowHeight() const { return GetCharHeight() + FromDIP(6); }
   void Reset() { hover_ = -1; }
 
  private:
@@ -110,8 +110,8 @@ FindPanel::FindPanel(wxWindow* parent, FindBox& box, std::function<void(bool foc
   rows_ = new FindRows(this, box_, [this](bool ran) { Run(ran); });
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(field_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kBorder);
-  sizer->Add(rows_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
+  sizer->Add(field_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kBorder));
+  sizer->Add(rows_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(kBorder));
   SetSizer(sizer);
 
   field_->Bind(wxEVT_TEXT, &FindPanel::OnText, this);
@@ -153,10 +153,10 @@ bool FindPanel::Holds(const wxWindow* window) const {
 }
 
 void FindPanel::FitRows() {
-  const int width = std::min(kWidth, std::max(0, pageArea_.width - 16));
+  const int width = std::min(FromDIP(kWidth), std::max(0, pageArea_.width - FromDIP(16)));
   const int fieldHeight = field_->GetBestSize().y;
   const int rowsHeight = static_cast<int>(box_.Rows().size()) * rows_->RowHeight();
-  const int height = 2 * kBorder + fieldHeight + rowsHeight;
+  const int height = 2 * FromDIP(kBorder) + fieldHeight + rowsHeight;
   SetSize(pageArea_.x + (pageArea_.width - width) / 2, pageArea_.y, width, height);
   Layout();
   rows_->Refresh(false);

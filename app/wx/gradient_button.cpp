@@ -10,7 +10,8 @@ namespace vellumar {
 
 GradientButton::GradientButton(wxWindow* parent, const wxPoint& position, const ButtonScheme& scheme,
                                const wxString& caption, Picture picture, const wxString& hint)
-    : wxWindow(parent, wxID_ANY, position, wxSize(22, 22), wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
+    : wxWindow(parent, wxID_ANY, position, parent->FromDIP(wxSize(22, 22)),
+               wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
       scheme_(scheme),
       caption_(caption),
       picture_(picture) {

@@ -17,7 +17,7 @@ GradientPanel::GradientPanel(wxWindow* parent, const wxString& caption, const Pa
 
 wxSize GradientPanel::DoGetBestSize() const {
   wxSize size = GetTextExtent(caption_.empty() ? wxString("M") : caption_);
-  return wxSize(size.x + 8, size.y + 8);
+  return size + FromDIP(wxSize(8, 8));
 }
 
 void GradientPanel::OnPaint(wxPaintEvent&) {
