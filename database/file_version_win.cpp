@@ -1,6 +1,7 @@
-#include <chrono>
-#include <filesystem>
-#include <system_error>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
 
 #include "database/file_version.h"
 #include "database/stream.h"
@@ -8,21 +9,49 @@
 
 namespace vellumar {
 
-// Windows keeps no change time that std::filesystem shows; size and modification time stand in.
+namespace {
+
+constexpr std::int64_t kUnixEpochInFileTime = 116444736000000000;  // 1970-01-01 in 100 ns since 1601
+
+std::string Hex(std::uint64_t value) {
+  char text[17];
+  static const char* digits = "0123456789abcdef";
+  for (int i = 15; i >= 0; --i, value >>= 4) text[i] = digits[value & 0xF];
+  text[16] = '\0';
+  return text;
+}
+
+std::uint64_t Join(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
+
+struct Handle {
+  HANDLE value;
+  ~Handle() {
+    if (value != INVALID_HANDLE_VALUE) CloseHandle(value);
+  }
+};
+
+}  // namespace
+
+// The volume and file index stand for the device and inode, and the change time (which a program
+// cannot set back as it can the modification time) for the status-change time.
 FileVersion ReadFileVersion(const std::string& path) {
-  namespace fs = std::filesystem;
-  const fs::path file(WideFromUtf8(path));
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  if (ec) throw FileError("Cannot open file \"" + path + "\". " + ec.message());
-  const auto modified = fs::last_write_time(file, ec);
-  if (ec) throw FileError("Cannot open file \"" + path + "\". " + ec.message());
-  // The file clock's epoch is not the system clock's: converted through the difference of the two.
-  const auto now = std::chrono::system_clock::now();
-  const auto changed = now + (modified - fs::file_time_type::clock::now());
+  const std::wstring wide = WideFromUtf8(path);
+  const Handle file{CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (file.value == INVALID_HANDLE_VALUE)
+    throw FileError("Cannot open file \"" + path + "\". " + SystemReason(GetLastError()));
+  BY_HANDLE_FILE_INFORMATION identity{};
+  FILE_BASIC_INFO times{};
+  if (!GetFileInformationByHandle(file.value, &identity) ||
+      !GetFileInformationByHandleEx(file.value, FileBasicInfo, &times, sizeof times))
+    throw FileError("Cannot open file \"" + path + "\". " + SystemReason(GetLastError()));
   FileVersion version;
-  version.key = std::to_string(size) + ":" + std::to_string(modified.time_since_epoch().count());
-  version.changed = std::chrono::duration_cast<std::chrono::nanoseconds>(changed.time_since_epoch()).count();
+  version.key =
+      Hex(identity.dwVolumeSerialNumber) + ":" + Hex(Join(identity.nFileIndexHigh, identity.nFileIndexLow)) +
+      ":" + std::to_string(Join(identity.nFileSizeHigh, identity.nFileSizeLow)) + ":" +
+      std::to_string(times.LastWriteTime.QuadPart) + ":" + std::to_string(times.ChangeTime.QuadPart);
+  version.changed = (times.ChangeTime.QuadPart - kUnixEpochInFileTime) * 100;
   return version;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/temp_dir.h"
 
 namespace vellumar::test {
@@ -23,7 +25,8 @@ TEST(PageToDisplay, ALargerPageGivesANoticeBesideItAndStaysAsWritten) {
   const std::string page = "<p>" + std::string(kDisplayLimit, 'x');
   WriteFileBytes(dir / "12.htm", page);
   const std::string shown = PageToDisplay(dir / "12.htm");
-  EXPECT_EQ(shown, dir / kTooLargePageName);
+  // Beside the page, whichever separator the folder's path was written with.
+  EXPECT_EQ(std::filesystem::path(shown), std::filesystem::path(dir / kTooLargePageName));
   const std::string notice = ReadFileBytes(shown);
   EXPECT_NE(notice.find("This article is too large to show"), std::string::npos);
   EXPECT_NE(notice.find("The page 12.htm holds 4.0 MB of HTML"), std::string::npos) << notice;
