@@ -67,6 +67,19 @@ int main(int argc, char** argv) {
   }
   lzma.Add(vellumar::EncodeLzma(std::string(5000, 'a') + "abcabcabc", LzmaOptions{}));
 
+  // Shapes of hostile databases: titles with a NUL, terminal escapes, line breaks and markup; an
+  // article of lone '&'s and pages that refresh to each other.
+  vellumar::test::Fixture hostile = fixture;
+  hostile.titles[1] = std::string("nul\0title", 10);
+  hostile.titles[2] = "esc\x1b[2J bell\a cr\r lf\n";
+  hostile.titles[3] = "<a style=\"position:fixed;inset:0\" href=\"2.htm\">cover</a>";
+  hostile.articles[1] = std::string(1u << 16, '&') + "&amp;&#x41;&#x0000000041;";
+  hostile.articles[2] = "<meta http-equiv=refresh content=\"0; url=3.htm\"><iframe src=\"3.htm\"></iframe>";
+  hostile.articles[3] = "<meta http-equiv=refresh content=\"0; url=2.htm\">";
+  hostile.articles.erase(vellumar::kTitleIndexArticle);
+  hostile.articles.erase(vellumar::kSubjectsIndexArticle);
+  const std::string hostileFile = hostile.Bytes();
+
   for (const char* target : {"database", "database_file"}) {
     Corpus database(root, target);
     database.Add(vellumar::fuzz::TinyDatabaseBytes());
@@ -77,6 +90,7 @@ int main(int argc, char** argv) {
       f.lzma = options;
       database.Add(f.Bytes());
     }
+    database.Add(hostileFile);
   }
 
   Corpus images(root, "image_extraction");
@@ -97,19 +111,6 @@ int main(int argc, char** argv) {
   search.Add("Greek\n" + tinyFile);
   search.Add("\n" + tinyFile);
 
-  // Shapes of hostile databases: titles with a NUL, terminal escapes, line breaks and markup; an
-  // article of lone '&'s and pages that refresh to each other.
-  vellumar::test::Fixture hostile = fixture;
-  hostile.titles[1] = std::string("nul\0title", 10);
-  hostile.titles[2] = "esc\x1b[2J bell\a cr\r lf\n";
-  hostile.titles[3] = "<a style=\"position:fixed;inset:0\" href=\"2.htm\">cover</a>";
-  hostile.articles[1] = std::string(1u << 16, '&') + "&amp;&#x41;&#x0000000041;";
-  hostile.articles[2] = "<meta http-equiv=refresh content=\"0; url=3.htm\"><iframe src=\"3.htm\"></iframe>";
-  hostile.articles[3] = "<meta http-equiv=refresh content=\"0; url=2.htm\">";
-  hostile.articles.erase(2537);
-  hostile.articles.erase(2670);
-  const std::string hostileFile = hostile.Bytes();
-  database.Add(hostileFile);
   for (const auto& [word, postings] : fixture.keywords) search.Add(word + "\n" + hostileFile);
 
   Corpus dispatcher(root, "dispatcher");
