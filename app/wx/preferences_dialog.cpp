@@ -79,7 +79,8 @@ std::optional<Preferences> AskPreferences(wxWindow* parent, const Preferences& c
               wxSizerFlags().Expand().Border(wxALL, margin));
   dialog.SetSizerAndFit(column);
   dialog.CentreOnParent();
-  firstPage->SetFocus();
+  // The keyboard starts on the first control; set once the dialog is up, or the OK button takes it.
+  dialog.CallAfter([firstPage] { firstPage->SetFocus(); });
 
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   Preferences chosen;

@@ -25,11 +25,11 @@ class MemoryCase(ReaderTestCase):
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         return home
 
-    def run_reader(self, data):
+    def run_reader(self, data, first="help.html"):
         reader = Reader(self.display, fx.EXE, fx.WRITER, env={"XDG_DATA_HOME": data})
         self.addCleanup(reader.close)
-        reader.wait_shown("help.html", timeout=60)
-        reader.wait_line(r"^\[\d+\] laid out file://.*/help\.html$", 0, 30)
+        reader.wait_shown(first, timeout=60)
+        reader.wait_line(r"^\[\d+\] laid out file://.*/%s$" % re.escape(first), 0, 30)
         reader.find_window()
         return reader
 
@@ -141,6 +141,40 @@ class Restart(MemoryCase):
         self.show(again, "ctrl+b", "bookmarks.htm")
         self.assertIn('<a href="2670.htm">Subjects Index</a>', self.page(again, "bookmarks.htm"))
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-restart.png"))
+
+
+class Preferences(MemoryCase):
+    def settings(self, data):
+        return dict(self.rows(data, "SELECT key, value FROM settings"))
+
+    def dialog(self, reader):
+        reader.key("ctrl+comma")
+        return reader.find_window("Preferences")
+
+    def test_keyboard_dialog_history_off_and_the_page_i_was_reading(self):
+        data = self.data_home()
+        reader = self.run_reader(data)
+        # Esc cancels: nothing is kept.
+        self.dialog(reader)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-preferences.png"))
+        reader.key("Escape")
+        poll(lambda: not self.display.run(["xdotool", "search", "--onlyvisible", "--name", "^Preferences$"]).split(),
+             10, "Esc to close the dialog")
+        self.assertNotIn("history.remember", self.settings(data))
+        # By keyboard alone: the first control (first page) takes Down, Alt+H unticks the history,
+        # Enter is OK.
+        self.dialog(reader)
+        time.sleep(0.5)
+        reader.key("Down", "alt+h", "Return")
+        poll(lambda: self.settings(data).get("history.remember") == "0", 10, "the preferences to be kept")
+        self.assertEqual(self.settings(data).get("start.page"), "last")
+        self.show(reader, "ctrl+i", "2670.htm")
+        self.show(reader, "ctrl+t", "2537.htm")
+        self.assertEqual(self.rows(data, "SELECT count(*) FROM visits"), [(0,)], "no visit kept with history off")
+        self.close(reader)
+        # The next start opens on the article shown last.
+        again = self.run_reader(data, first="2537.htm")
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-last-page.png"))
 
 
 class StoreFaults(MemoryCase):
