@@ -88,6 +88,20 @@ class Bookmarks(MemoryCase):
         reader.key("alt+Right")
         reader.wait_shown("bookmarks.htm", mark)
         self.assertIn("1 bookmark,", self.page(reader, "bookmarks.htm"))
+        # The view's context menu has the same command (its mnemonic: k).
+        self.show(reader, "ctrl+t", "2537.htm")
+        left, top, _, _ = reader.geometry()
+        mark = reader.mark()
+        self.display.move_pointer(left + 300, top + 250)
+        self.display.xdotool("click", 3)
+        menu = poll(lambda: self.display.viewable_windows("POPUP_MENU"), 10, "the context menu")
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-context-menu.png"))
+        _, mx, my, mw, mh = menu[0]
+        self.assertIn("Bookmark this article", self.display.read_text(mx, my, mw, mh))
+        reader.key("k")
+        self.assertEqual(reader.wait_line(r"\] status (.*)$", mark).group(1), "Bookmarked: Title Index")
+        self.assertEqual(sorted(self.rows(data, "SELECT address FROM bookmarks")), [("2537.htm",), ("2670.htm",)])
 
 
 class HistoryPage(MemoryCase):
