@@ -55,7 +55,12 @@ struct MemoryRig {
     memory.Start();
     if (!reader.OpenDatabase(dir.path())) throw std::runtime_error("start-up failed");
   }
-  std::string Url(const std::string& address) const { return "file://" + reader.PageFolder() + address; }
+  // The address as a view reports it: file:///tmp/x/HTML/3.htm here, file:///C:/x/HTML/3.htm on Windows.
+  std::string Url(const std::string& address) const {
+    std::string path = reader.PageFolder() + address;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return (path.starts_with('/') ? "file://" : "file:///") + path;
+  }
   bool Click(const std::string& address) {
     bool cancel = false;
     history.BeforeNavigate(Url(address), cancel);
@@ -119,7 +124,7 @@ TEST(ReaderMemory, AStoreThatCannotSaveSaysWhyOnceForVisitsAndAtEveryBookmark) {
   rig.Click("1.htm");
   rig.Click("2.htm");
   rig.Click("3.htm");
-  EXPECT_LE(rig.said.size(), 1u);
+  EXPECT_EQ(rig.said, (std::vector<std::string>{"Cannot save to \"/x/\": permission denied."}));
   rig.memory.ToggleBookmark();
   EXPECT_EQ(rig.Said(), "Cannot save to \"/x/\": permission denied.");
   // The pages still show, empty.
@@ -226,6 +231,7 @@ TEST(MemoryCommand, ExportsAndImportsThroughTheStoreFolder) {
   const std::string from = dir.path() + "from/", to = dir.path() + "to/", file = dir.path() + "memory.json";
   {
     OpenedStore store = OpenStore(from);
+    if (store.store->Mode() != StoreMode::Writable) GTEST_SKIP() << "a build without SQLite keeps nothing";
     store.store->AddBookmark({{"id", "/x/Orrindex.orx", "Orrindex.orx"}, "3.htm", "Gamma <b>", kNow});
   }
   std::ostringstream out, error;
