@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "pages/text_rules.h"
 namespace vellumar {
 namespace {
 
@@ -509,7 +510,56 @@ void SqliteStore::AddVisits(const std::vector<Entry>& visits) {
 
 EntrySlice SqliteStore::History(const EntryQuery& query) {
   EntrySlice slice;
-  Read([&](sqlite3* db) { slice = ReadSlice(db, "visits", query, path_); });
+  Read([&](sqlite3* db) {
+    if (query.filter.empty()) {
+      slice = ReadSlice(db, "visits", query, path_);
+      return;
+    }
+    RefreshFoldedVisits(db);
+    slice = FilterFoldedVisits(query);
+  });
+  return slice;
+}
+
+void SqliteStore::RefreshFoldedVisits(sqlite3* db) {
+  Statement count(db, "SELECT count(*) FROM visits", path_);
+  const auto total = count.Step() ? static_cast<std::size_t>(count.Integer(0)) : 0;
+  Statement added(
+      db, "SELECT id, db_identity, db_path, db_name, address, title, time FROM visits WHERE id > ?1", path_);
+  added.Bind(1, foldedLastId_);
+  std::vector<StoredEntry> rows = ReadEntries(added, 0);
+  if (foldedVisits_.size() + rows.size() != total) {
+    // Some went (cleared, forgotten, or another reader's changes): read them all again.
+    foldedVisits_.clear();
+    foldedLastId_ = 0;
+    Statement all(db, "SELECT id, db_identity, db_path, db_name, address, title, time FROM visits", path_);
+    rows = ReadEntries(all, total);
+  }
+  const auto before = [](const FoldedVisit& a, const FoldedVisit& b) {
+    return std::pair(a.visit.entry.time, a.visit.id) < std::pair(b.visit.entry.time, b.visit.id);
+  };
+  const std::size_t old = foldedVisits_.size();
+  for (StoredEntry& row : rows) {
+    foldedLastId_ = std::max(foldedLastId_, row.id);
+    std::string folded = LowerCase(row.entry.title);
+    foldedVisits_.push_back({std::move(row), std::move(folded)});
+  }
+  // New visits usually come last already; an import of older ones does not.
+  if (!std::is_sorted(foldedVisits_.begin() + static_cast<std::ptrdiff_t>(old), foldedVisits_.end(),
+                      before) ||
+      (old > 0 && old < foldedVisits_.size() && before(foldedVisits_[old], foldedVisits_[old - 1])))
+    std::sort(foldedVisits_.begin(), foldedVisits_.end(), before);
+}
+
+EntrySlice SqliteStore::FilterFoldedVisits(const EntryQuery& query) const {
+  const std::string filter = LowerCase(query.filter);
+  EntrySlice slice;
+  for (auto visit = foldedVisits_.rbegin(); visit != foldedVisits_.rend(); ++visit) {
+    if (visit->folded.find(filter) == std::string::npos) continue;
+    if (slice.total >= query.start && slice.total - query.start < query.limit)
+      slice.entries.push_back(visit->visit);
+    ++slice.total;
+  }
   return slice;
 }
 
@@ -523,6 +573,7 @@ void SqliteStore::ClearHistory() {
     // log, which still held the old pages. Another reader in the log keeps it: then it empties later.
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   });
+  ForgetFoldedVisits();
 }
 
 void SqliteStore::ForgetVisitsBefore(std::int64_t time) {
@@ -532,6 +583,13 @@ void SqliteStore::ForgetVisitsBefore(std::int64_t time) {
     Statement(db, "DELETE FROM visits WHERE time < ?1", path_).Bind(1, time).Run();
     transaction.Commit();
   });
+  ForgetFoldedVisits();
+}
+
+void SqliteStore::ForgetFoldedVisits() {
+  std::lock_guard lock(readMutex_);
+  foldedVisits_.clear();
+  foldedLastId_ = 0;
 }
 
 std::optional<std::string> SqliteStore::Setting(const std::string& key) {

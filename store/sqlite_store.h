@@ -90,6 +90,11 @@ class SqliteStore final : public Store {
   void Work();
   void WriteVisits(std::vector<Entry>& visits);
   void CheckWritable() const;
+  // The folded titles below brought up to date with the file (the reading connection, readMutex_ held).
+  void RefreshFoldedVisits(sqlite3* db);
+  EntrySlice FilterFoldedVisits(const EntryQuery& query) const;
+  // After this store removed visits: a new visit may take a removed one's id.
+  void ForgetFoldedVisits();
 
   std::string path_;
   sqlite3* db_;      // the worker's: every change
@@ -98,6 +103,15 @@ class SqliteStore final : public Store {
   bool readOnly_;
   int fileVersion_;
   SqliteStoreOptions options_;
+  // The visits in order (time, then id) with their titles folded, read when the history is first
+  // filtered and then brought up to date from the file by the rows added since (read again whole
+  // when any went): a filter then reads memory instead of every title in the file. Under readMutex_.
+  struct FoldedVisit {
+    StoredEntry visit;
+    std::string folded;
+  };
+  std::vector<FoldedVisit> foldedVisits_;
+  std::int64_t foldedLastId_ = 0;
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -41,6 +41,10 @@ constexpr CommandKey kZoomInKeys[] = {ShiftOrNot('+', kCtrl), ShiftOrNot('=', kC
 constexpr CommandKey kZoomOutKeys[] = {ShiftOrNot('-', kCtrl)};
 constexpr CommandKey kZoomResetKeys[] = {Key('0', kCtrl)};
 constexpr CommandKey kPrintKeys[] = {Key('P', kCtrl)};
+constexpr CommandKey kToggleBookmarkKeys[] = {Key('D', kCtrl)};
+constexpr CommandKey kBookmarksKeys[] = {Key('B', kCtrl)};
+constexpr CommandKey kHistoryPageKeys[] = {Key('H', kCtrl)};
+constexpr CommandKey kPreferencesKeys[] = {Key(',', kCtrl)};
 constexpr CommandKey kMaximizeKeys[] = {Key(keys::kF11)};
 constexpr CommandKey kCloseKeys[] = {Key('W', kCtrl), Key('Q', kCtrl)};
 
@@ -69,6 +73,11 @@ const std::array kCommands = {
     Row(CommandId::ZoomOut, "Zoom out", kZoomOutKeys),
     Row(CommandId::ZoomReset, "Zoom back to 100 %", kZoomResetKeys),
     Row(CommandId::Print, "Print", kPrintKeys),
+    Row(CommandId::ToggleBookmark, "Bookmark this article", kToggleBookmarkKeys, std::nullopt, false,
+        "Boo_kmark this article"),
+    Row(CommandId::Bookmarks, "Bookmarks", kBookmarksKeys),
+    Row(CommandId::HistoryPage, "History", kHistoryPageKeys),
+    Row(CommandId::Preferences, "Preferences", kPreferencesKeys),
     Row(CommandId::Minimize, "Minimize", {}, ToolbarButton{E::Right, 2}),
     Row(CommandId::Maximize, "Maximize / Restore", kMaximizeKeys, ToolbarButton{E::Right, 1}),
     Row(CommandId::Close, "Close Vellumar", kCloseKeys, ToolbarButton{E::Right, 0}),
@@ -144,6 +153,8 @@ std::string KeyName(const CommandKey& key) {
       return name + "plus";
     case '-':
       return name + "minus";
+    case ',':
+      return name + "comma";
     default:
       return name + static_cast<char>(key.key);
   }

@@ -14,6 +14,10 @@ void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
     ShowFullTextResults(request->query, request->start);
     return;
   }
+  if (OnOwnPage && OnOwnPage(LocalPathFromUrl(url))) {
+    cancel = true;
+    return;
+  }
   const std::string u = LowerCase(LocalPathFromUrl(url));
 
   if (Pos("command_find", u) > 0) {

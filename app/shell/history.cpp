@@ -10,6 +10,7 @@
 #include "pages/page_names.h"
 #include "pages/text_rules.h"
 #include "search/search_page.h"
+#include "store/memory_pages.h"
 
 namespace vellumar {
 
@@ -20,6 +21,9 @@ const std::string kSearchPage(kSearchPageName);
 const std::string kFullTextPage(kFullTextPageName);
 // Requests whose event never comes (a load the view dropped for a newer one) must not pile up.
 constexpr std::size_t kRequestsKept = 16;
+
+// The file a memory page's address is written to: its part before the query.
+std::string MemoryPageFileName(const std::string& address) { return address.substr(0, address.find('?')); }
 
 }  // namespace
 
@@ -69,6 +73,8 @@ HistoryEntry BrowsingHistory::EntryForPage(const std::string& name) const {
   }
   if (name == kFullTextPage && fullTextResults_)
     return {PageKind::FullTextResults, fullTextResults_->query, fullTextResults_->start};
+  if (memoryPage_ && (name == kBookmarksPageName || name == kHistoryPageName))
+    return {PageKind::MemoryPage, *memoryPage_};
   return {PageKind::Article, name};
 }
 
@@ -87,8 +93,9 @@ void BrowsingHistory::Record(HistoryEntry entry) {
   const HistoryEntry* current = history_.Current();
   if (current != nullptr && SamePage(*current, entry)) return;
   SaveScroll();
-  history_.Visit(std::move(entry));
+  history_.Visit(entry);
   Changed();
+  if (onVisit) onVisit(entry);
 }
 
 void BrowsingHistory::Navigate(const std::string& path) {
@@ -101,6 +108,10 @@ void BrowsingHistory::Navigate(const std::string& path) {
     if (name == kFullTextPage && runningFullText_) {
       fullTextResults_ = runningFullText_;
       runningFullText_.reset();
+    }
+    if ((name == kBookmarksPageName || name == kHistoryPageName) && runningMemoryPage_) {
+      memoryPage_ = runningMemoryPage_;
+      runningMemoryPage_.reset();
     }
     Record(EntryForPage(name));
   }
@@ -160,10 +171,11 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
   const std::string& folder = reader_->PageFolder();
   restore_.reset();
   if (entry.scroll > 0) {
-    const std::string& name = entry.kind == PageKind::Article           ? entry.name
-                              : entry.kind == PageKind::Help            ? kHelpPage
-                              : entry.kind == PageKind::FullTextResults ? kFullTextPage
-                                                                        : kSearchPage;
+    const std::string name = entry.kind == PageKind::Article           ? entry.name
+                             : entry.kind == PageKind::Help            ? kHelpPage
+                             : entry.kind == PageKind::FullTextResults ? kFullTextPage
+                             : entry.kind == PageKind::MemoryPage      ? MemoryPageFileName(entry.name)
+                                                                       : kSearchPage;
     restore_ = ScrollRestore{folder + name, entry.scroll};
   }
   switch (entry.kind) {
@@ -188,6 +200,10 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
     case PageKind::FullTextResults:
       // The query runs again, on the index as it is now.
       reader_->ShowFullTextResults(entry.name, entry.start);
+      break;
+    case PageKind::MemoryPage:
+      // Made again from the store as it is now.
+      if (replayMemoryPage) replayMemoryPage(entry.name);
       break;
   }
 }

@@ -16,7 +16,9 @@ namespace vellumar {
 
 class Reader;
 
-enum class PageKind { Article, Help, SearchForm, KeywordResults, FullTextResults };
+// MemoryPage: bookmarks.htm or history.htm, its name being the address that shows it again
+// ("history.htm?q=...&start=...").
+enum class PageKind { Article, Help, SearchForm, KeywordResults, FullTextResults, MemoryPage };
 
 struct HistoryEntry {
   PageKind kind = PageKind::Help;
@@ -97,8 +99,15 @@ class BrowsingHistory : public BrowserControl {
 
   const History& history() const { return history_; }
 
+  // The next request for bookmarks.htm or history.htm shows the page of `address`.
+  void MemoryPageComing(std::string address) { runningMemoryPage_ = std::move(address); }
+
   // Run whenever CanGoBack() or CanGoForward() may have changed.
   std::function<void()> onChange;
+  // Run with each page the reader shows that becomes a new entry (not on Back and Forward).
+  std::function<void(const HistoryEntry&)> onVisit;
+  // Shows the memory page of an address again (Back and Forward to bookmarks.htm or history.htm).
+  std::function<void(const std::string& address)> replayMemoryPage;
 
  private:
   HistoryEntry EntryForPage(const std::string& name) const;
@@ -124,6 +133,9 @@ class BrowsingHistory : public BrowserControl {
   };
   std::optional<FullTextRequest> fullTextResults_;
   std::optional<FullTextRequest> runningFullText_;
+  // The same for the memory pages: the address the page in the folder shows, and the one coming.
+  std::optional<std::string> memoryPage_;
+  std::optional<std::string> runningMemoryPage_;
   // Paths asked for whose before-navigate event has not been seen yet (a few, oldest first).
   std::vector<std::string> requested_;
   struct ScrollRestore {

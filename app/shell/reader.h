@@ -79,6 +79,9 @@ class Reader {
   std::function<void(const std::string& keyword)> OnKeywordSearch;
   // Told the query and first rank of a full-text results page before it is written and shown.
   std::function<void(const std::string& query, int start)> OnFullTextSearch;
+  // Asked first with the local path of every navigation: true when it is an address of the program's
+  // own pages that was handled there (the navigation is then cancelled).
+  std::function<bool(const std::string& path)> OnOwnPage;
 
  private:
   Database database_;

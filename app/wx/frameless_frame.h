@@ -22,6 +22,7 @@ class FramelessFrame : public wxFrame {
   // Maximize, or restore after a maximize through this call: the toggle's own memory, not the
   // window's real state.
   void ToggleMaximized();
+  bool Maximized() const { return maximized_; }
   void MinimizeWindow();
   // The client area inside the sizing frame.
   wxRect Inside() const;

@@ -15,6 +15,13 @@ GradientPanel::GradientPanel(wxWindow* parent, const wxString& caption, const Pa
   Bind(wxEVT_PAINT, &GradientPanel::OnPaint, this);
 }
 
+void GradientPanel::ShowLine(const wxString& line) {
+  caption_ = line;
+  line_ = true;
+  SetFont(SansSerifFont(FromDIP(10)));
+  Refresh(false);
+}
+
 wxSize GradientPanel::DoGetBestSize() const {
   wxSize size = GetTextExtent(caption_.empty() ? wxString("M") : caption_);
   return size + FromDIP(wxSize(8, 8));
@@ -28,7 +35,7 @@ void GradientPanel::OnPaint(wxPaintEvent&) {
     dc.SetFont(GetFont());
     dc.SetTextForeground(PanelTextColour(colours_));
     const wxSize text = dc.GetTextExtent(caption_);
-    dc.DrawText(caption_, (size.x - text.x) / 2, (size.y - text.y) / 2);
+    dc.DrawText(caption_, line_ ? FromDIP(6) : (size.x - text.x) / 2, (size.y - text.y) / 2);
   }
 }
 

@@ -11,6 +11,9 @@ class GradientPanel : public wxWindow {
  public:
   GradientPanel(wxWindow* parent, const wxString& caption, const PanelColours& colours);
 
+  // Shows `line` in place of the caption, in a font that fits a strip as low as the bottom panel.
+  void ShowLine(const wxString& line);
+
   bool AcceptsFocus() const override { return false; }
   bool AcceptsFocusFromKeyboard() const override { return false; }
 
@@ -21,6 +24,7 @@ class GradientPanel : public wxWindow {
   void OnPaint(wxPaintEvent& event);
 
   wxString caption_;
+  bool line_ = false;  // ShowLine's text, from the left edge: a long one is cut at the right
   PanelColours colours_;
 };
 

@@ -1,10 +1,16 @@
 // Program entry: the application object creates the main window and runs the message loop.
 #include <wx/app.h>
 
+#include <algorithm>
 #include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/shell/memory_command.h"
 #include "app/wx/error_box.h"
 #include "app/wx/main_window.h"
+#include "store/store_platform.h"
 
 namespace vellumar {
 
@@ -30,4 +36,13 @@ class VellumarApp : public wxApp {
 
 }  // namespace vellumar
 
-wxIMPLEMENT_APP(vellumar::VellumarApp);
+wxIMPLEMENT_APP_NO_MAIN(vellumar::VellumarApp);
+
+int main(int argc, char** argv) {
+  // Moving the bookmarks and history needs no window, nor a display.
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (const auto status =
+          vellumar::RunMemoryCommand(arguments, vellumar::StoreFolder(), std::cout, std::cerr))
+    return *status;
+  return wxEntry(argc, argv);
+}

@@ -1,5 +1,7 @@
 #include "app/wx/main_window.h"
 
+#include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -19,12 +21,17 @@
 #include "app/wx/gradient_panel.h"
 #include "app/wx/index_progress.h"
 #include "app/wx/page_focus.h"
+#include "app/wx/preferences_dialog.h"
 #include "app/wx/toolbar.h"
 #include "app/wx/trace.h"
 #include "app/wx/view_ops.h"
 #include "app/wx/web_browser.h"
+#include "pages/article_page.h"
 #include "pages/help_page.h"
 #include "pages/page_names.h"
+#include "store/exchange.h"
+#include "store/open_store.h"
+#include "store/store_platform.h"
 
 namespace vellumar {
 
@@ -43,14 +50,25 @@ TForm_Main::TForm_Main()
     : FramelessFrame(kTitle, wxSize(600, 400)), guard_([this] { CallAfter([this] { CloseWhenFree(); }); }) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   SetFont(SansSerifFont(11));
+  OpenedStore opened = OpenStore(StoreFolder());
+  store_ = std::move(opened.store);
+  storeMessage_ = std::move(opened.message);
+  preferences_ = LoadPreferences(*store_);
+  if (preferences_.rememberPlace) place_ = LoadWindowPlace(*store_);
   CreateControls();
   SetMinSize(FromDIP(wxSize(600, 400)));
   SetSize(FromDIP(wxSize(600, 400)));
   Centre(wxBOTH);
+  RestorePlace();
   LayOut();
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
     LayOut();
     Refresh(false);
+    if (!Maximized() && !IsIconized()) normalRect_ = GetRect();
+    event.Skip();
+  });
+  Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+    if (!Maximized() && !IsIconized()) normalRect_ = GetRect();
     event.Skip();
   });
   Bind(wxEVT_CLOSE_WINDOW, &TForm_Main::OnCloseWindow, this);
@@ -64,8 +82,9 @@ TForm_Main::~TForm_Main() {
 
 void TForm_Main::CreateControls() {
   // Creation order is the tab order: Panel_Top, Web, Panel_Bottom; no button takes the focus.
-  // A desktop that prefers a dark appearance gets dark panels and pages.
-  const bool dark = window_ops::DesktopPrefersDark();
+  // A desktop that prefers a dark appearance gets dark panels and pages, unless the preferences choose.
+  const bool dark = preferences_.colours == PageColours::Dark ||
+                    (preferences_.colours == PageColours::FollowDesktop && window_ops::DesktopPrefersDark());
   const PanelColours& panels = dark ? kNightPanel : kSkyPanel;
   Panel_Top = new GradientPanel(this, kTitle, panels);
   toolbar_ = std::make_unique<Toolbar>(Panel_Top, [this](CommandId id) { Run(id); });
@@ -108,14 +127,20 @@ void TForm_Main::WireReader() {
   history_->Attach(*reader_);
   history_->onChange = [this] { UpdateHistoryButtons(); };
   UpdateHistoryButtons();
+  memory_ = std::make_unique<ReaderMemory>(*reader_, *history_, *store_,
+                                           [this](const std::string& line) { Say(line); });
 
   std::vector<view_ops::MenuCommand> menu;
   for (const Command& command : Commands()) {
     if (command.menuItem.empty()) continue;
-    const bool back = command.id == CommandId::Back;
+    const CommandId id = command.id;
     menu.push_back({std::string(command.menuItem),
-                    [this, back] { return back ? history_->CanGoBack() : history_->CanGoForward(); },
-                    [this, id = command.id] { Run(id); }});
+                    [this, id] {
+                      if (id == CommandId::Back) return history_->CanGoBack();
+                      if (id == CommandId::Forward) return history_->CanGoForward();
+                      return id != CommandId::ToggleBookmark || !memory_->ArticleShown().empty();
+                    },
+                    [this, id] { Run(id); }});
   }
   view_ops::RouteContextMenu(native, std::move(menu));
   window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
@@ -194,6 +219,16 @@ void TForm_Main::Run(CommandId id) {
       trace::Print();
       // The desktop's print dialog, for the page shown.
       return Web->Print();
+    case CommandId::ToggleBookmark:
+      return memory_->ToggleBookmark();
+    case CommandId::Bookmarks:
+      guard_.RunCommand([this] { memory_->ShowBookmarks(); });
+      return;
+    case CommandId::HistoryPage:
+      guard_.RunCommand([this] { memory_->ShowHistory(); });
+      return;
+    case CommandId::Preferences:
+      return ShowPreferences();
     case CommandId::Minimize:
       return MinimizeWindow();
     case CommandId::Maximize:
@@ -251,6 +286,7 @@ void TForm_Main::LayOut() {
 
 void TForm_Main::AfterShow() {
   SetUpAfterShow();
+  if (place_ && place_->maximized) ToggleMaximized();
   // The keyboard belongs to the page (Tab reaches its links and fields). A focus set before the
   // window manager has activated the window is lost, so it is set again on activation.
   Web->SetFocus();
@@ -264,11 +300,19 @@ void TForm_Main::FormCreate() {
   // What escapes start-up (a failed fallback page) is reported, and the window goes on.
   try {
     guard_.Run([this] {
-      if (reader_->OpenDatabase()) StartFullText();
+      memory_->Start();
+      if (!reader_->OpenDatabase()) return;
+      StartFullText();
+      // "The page I was reading": after the help page, as the last run left it.
+      if (preferences_.startWithLastPage) {
+        const std::optional<WindowPlace> last = LoadWindowPlace(*store_);
+        if (last && !last->lastPage.empty()) ShowArticle(reader_->context(), last->lastPage);
+      }
     });
   } catch (...) {
     ShowFailureBox(std::current_exception());
   }
+  if (!storeMessage_.empty()) Say(storeMessage_);
 }
 
 void TForm_Main::StartFullText() {
@@ -312,7 +356,95 @@ void TForm_Main::OnCloseWindow(wxCloseEvent& event) {
     event.Veto();
     return;
   }
+  SavePlace();
   event.Skip();
+}
+
+void TForm_Main::Say(const std::string& line) {
+  trace::Status(line);
+  Panel_Bottom->ShowLine(wxString::FromUTF8(line));
+}
+
+void TForm_Main::RestorePlace() {
+  if (!place_) return;
+  const int zoom = place_->zoom;
+  if (zoom != kDefaultZoom &&
+      std::find(std::begin(kZoomSteps), std::end(kZoomSteps), zoom) != std::end(kZoomSteps)) {
+    zoom_ = zoom;
+    trace::Zoom(zoom_);
+  }
+  const wxRect rect(place_->x, place_->y, place_->width, place_->height);
+  const wxSize least = GetMinSize();
+  // Only on a screen there now: a place on a monitor since removed would hide the window.
+  if (rect.width < least.x || rect.height < least.y) return;
+  if (wxDisplay::GetFromPoint(wxPoint(rect.x + rect.width / 2, rect.y + FromDIP(kTopHeight) / 2)) ==
+      wxNOT_FOUND)
+    return;
+  SetSize(rect);
+  normalRect_ = rect;
+}
+
+void TForm_Main::SavePlace() {
+  if (placeSaved_ || store_->Mode() != StoreMode::Writable) return;
+  placeSaved_ = true;
+  WindowPlace place = LoadWindowPlace(*store_).value_or(WindowPlace{});
+  if (preferences_.rememberPlace) {
+    const wxRect rect = normalRect_.IsEmpty() ? GetRect() : normalRect_;
+    place.x = rect.x;
+    place.y = rect.y;
+    place.width = rect.width;
+    place.height = rect.height;
+    place.maximized = Maximized();
+    place.zoom = zoom_;
+  }
+  place.lastPage = memory_->ArticleShown();
+  // Closing goes on whatever the store says.
+  try {
+    SaveWindowPlace(*store_, place);
+  } catch (const StoreError& error) {
+    trace::Error(error.what());
+  }
+}
+
+void TForm_Main::ShowPreferences() {
+  PreferencesActions actions{[this](wxWindow* parent) { ExportMemory(parent); },
+                             [this](wxWindow* parent) { ImportMemory(parent); }};
+  const std::optional<Preferences> chosen = AskPreferences(this, memory_->preferences(), actions);
+  if (!chosen) return;
+  memory_->ChangePreferences(*chosen);
+  preferences_ = *chosen;
+}
+
+void TForm_Main::RunMemoryCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& failure) {
+    Say(failure.what());
+    ShowErrorMessage(failure.what());
+  }
+}
+
+void TForm_Main::ExportMemory(wxWindow* parent) {
+  wxFileDialog ask(parent, "Export bookmarks and history", "", "vellumar-memory.json",
+                   "JSON files (*.json)|*.json", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (ask.ShowModal() != wxID_OK) return;
+  const std::string path = ToBytes(ask.GetPath());
+  RunMemoryCommand([&] {
+    vellumar::ExportMemory(*store_, path);
+    Say("Bookmarks and history written to " + path);
+  });
+}
+
+void TForm_Main::ImportMemory(wxWindow* parent) {
+  wxFileDialog ask(parent, "Import bookmarks and history", "", "", "JSON files (*.json)|*.json|All files|*",
+                   wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (ask.ShowModal() != wxID_OK) return;
+  const std::string path = ToBytes(ask.GetPath());
+  RunMemoryCommand([&] {
+    const ImportCounts counts = vellumar::ImportMemory(*store_, path);
+    Say(std::to_string(counts.bookmarks) + " bookmarks added and " + std::to_string(counts.visits) +
+        " visits read from " + path);
+  });
 }
 
 std::optional<std::string> TForm_Main::RunReaderScript(const std::string& script) {

@@ -4,6 +4,7 @@
 // (app/shell); the commands come from the command table, the chrome from FramelessFrame, the page
 // view from CreatePageView, the find bar's logic from FindInPage and the re-entrancy rules from
 // CallGuard.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +14,12 @@
 #include "app/shell/find_box.h"
 #include "app/shell/find_in_page.h"
 #include "app/shell/history.h"
+#include "app/shell/memory.h"
 #include "app/shell/reader.h"
 #include "app/wx/frameless_frame.h"
 #include "app/wx/web_view_ops.h"
+#include "store/preferences.h"
+#include "store/store.h"
 
 class wxWebView;
 class wxWebViewEvent;
@@ -65,6 +69,14 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   void UpdateHistoryButtons();
   void BindHistoryMouseButtons(wxWindow* window);
   void Zoom(int direction);
+  // The reader's memory: a line in the bottom panel, the window's place, the preferences.
+  void Say(const std::string& line);
+  void RestorePlace();
+  void SavePlace();
+  void ShowPreferences();
+  void ExportMemory(wxWindow* parent);
+  void ImportMemory(wxWindow* parent);
+  void RunMemoryCommand(const std::function<void()>& command);
 
   // FindBarView
   void ShowFindBar(bool shown) override;
@@ -95,6 +107,15 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   FindPanel* findPanel_ = nullptr;
   FindBar* findBar_ = nullptr;
 
+  // The reader's memory, opened before anything else so that the page colours and the window's place
+  // are known when the controls are made; a store that cannot be used is a NullStore.
+  std::unique_ptr<Store> store_;
+  std::string storeMessage_;  // said once the window shows: the store was set aside or is only read
+  Preferences preferences_;
+  std::optional<WindowPlace> place_;
+  wxRect normalRect_;  // the window's rectangle when last neither maximized nor minimized
+  bool placeSaved_ = false;
+
   // Set by Search for keywords: the form's field takes the keyboard once search.html has loaded.
   bool focusKeywordFieldOnLoad_ = false;
   CallGuard guard_;
@@ -106,6 +127,7 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   int zoom_ = 100;  // per cent, for every page until the program ends
   std::unique_ptr<Reader> reader_;
   std::unique_ptr<FindBox> findBox_;
+  std::unique_ptr<ReaderMemory> memory_;
 };
 
 }  // namespace vellumar

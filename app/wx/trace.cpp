@@ -72,6 +72,7 @@ void FullText(const char* state, int percent) {
 }
 
 void Error(const std::string& message) { Line("error", message); }
+void Status(const std::string& line) { Timed("status", line); }
 void Failure(const std::string& message) { Line("failure", message); }
 
 }  // namespace vellumar::trace

@@ -43,6 +43,8 @@ void FullText(const char* state, int percent);
 
 // Messages to the user.
 void Error(const std::string& message);
+// A line the bottom panel shows.
+void Status(const std::string& line);
 void Failure(const std::string& message);
 
 }  // namespace vellumar::trace

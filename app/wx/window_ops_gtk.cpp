@@ -82,6 +82,8 @@ int CommandKeyCode(guint keyval) {
       return '/';
     case GDK_KEY_KP_0:
       return '0';
+    case GDK_KEY_comma:
+      return ',';
     default:
       break;
   }

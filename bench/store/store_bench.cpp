@@ -3,19 +3,33 @@
 //   page folder, against ShowArticle of a typical article (40 KB of HTML, three 30 KB images, the
 //   same article as pages_bench) in the same run;
 // - opening that store (what start-up adds), against opening an empty one;
-// - RecordVisit while another connection holds the write lock, against RecordVisit on an idle store.
+// - RecordVisit while another connection holds the write lock, against RecordVisit on an idle store;
+// - the reader's start-up as the window makes it (store opened, preferences and place read, old
+//   visits forgotten, then the database and help page), with a store of that size, with none yet,
+//   and without the store at all;
+// - a click on an article link through the dispatcher and the history, recorded in a store whose
+//   write lock another process holds, against the same click with no store.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "app/shell/history.h"
+#include "app/shell/memory.h"
+#include "app/shell/reader.h"
 #include "database/database_writer.h"
 #include "database/ulzmadec.h"
 #include "pages/article_page.h"
 #include "pages/page_file.h"
 #include "store/memory_pages.h"
+#include "store/open_store.h"
+#include "store/preferences.h"
 #include "store/sqlite_store.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,12 +117,17 @@ struct Setup {
   Setup() {
     std::filesystem::create_directory(root + "HTML");
     DatabaseContent content;
-    content.articles.resize(kArticle + 1);
+    content.articles.resize(kArticle + 2);
     content.articles[0] = EncodeLzma("body { color: black; }");
     content.articles[kArticle] = EncodeLzma(ArticleHtml());
+    // A second one, so that clicks can go back and forth between two articles.
+    content.articles[kArticle + 1] = content.articles[kArticle];
     content.images.resize(10);
     for (int n : kImages) content.images[static_cast<std::size_t>(n)] = ImageBytes(n);
-    content.titlesBlock = TitlesBlock("", {});
+    std::vector<std::string> titles(kArticle + 2);
+    titles[kArticle] = "Binary tree";
+    titles[kArticle + 1] = "Hash table";
+    content.titlesBlock = TitlesBlock("", titles);
     content.keywordsBlock = KeywordsBlock("", "", {});
     const std::string bytes = BuildDatabase(content);
     std::ofstream(root + "Orrindex.orx", std::ios::binary)
@@ -183,6 +202,23 @@ void HistoryPage(benchmark::State& state, const std::string& filter) {
 void BM_HistoryPage(benchmark::State& state) { HistoryPage(state, ""); }
 void BM_HistoryPageFiltered(benchmark::State& state) { HistoryPage(state, "tree"); }
 
+// The filter after each page shown: the folded titles take the new visit first.
+void BM_HistoryPageFilteredAfterAVisit(benchmark::State& state) {
+  Setup& s = Shared();
+  const std::string copy = s.root + "visited.sqlite3";
+  std::filesystem::copy_file(s.full, copy, std::filesystem::copy_options::overwrite_existing);
+  auto store = SqliteStore::Open(copy);
+  const std::string path = s.root + "HTML/" + std::string(kHistoryPageName);
+  const EntryQuery query{"tree", 0, kHistoryPerPage};
+  std::mt19937 random(5);
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    store->RecordVisit(Page(random, n, 1766000000 + n, false));
+    WritePageFile(path, HistoryPageText(query, store->History(query), PageContextOf()));
+  }
+}
+
 void OpenStore(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     auto store = SqliteStore::Open(path);
@@ -219,12 +255,179 @@ void RecordVisit(benchmark::State& state, bool locked) {
 void BM_RecordVisitIdle(benchmark::State& state) { RecordVisit(state, false); }
 void BM_RecordVisitLocked(benchmark::State& state) { RecordVisit(state, true); }
 
+// --- Start-up and clicks with the reader's memory ---------------------------------------------------
+
+class NoHost : public ShellHost {
+ public:
+  void ShowErrorMessage(const std::string& message) override { throw std::runtime_error(message); }
+  void RequestQuit() override {}
+};
+
+class NoScroll : public PageScroll {
+ public:
+  double ScrollPosition() override { return 0; }
+  void ScrollTo(double) override {}
+};
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A data folder whose store holds kBookmarks bookmarks and kVisits visits of the last days, so that
+// the start-up's pruning (90 days) keeps them all.
+const std::string& RecentStoreFolder() {
+  static const std::string folder = [] {
+    const std::string path = Shared().root + "recent/";
+    std::filesystem::create_directories(path);
+    OpenedStore opened = vellumar::OpenStore(path);
+    std::mt19937 random(11);
+    std::vector<Entry> bookmarks, visits;
+    const std::int64_t start = Now() - 30 * 86400;
+    for (int n = 0; n < kBookmarks; ++n) bookmarks.push_back(Page(random, n, start + n * 60, true));
+    for (int n = 0; n < kVisits; ++n) visits.push_back(Page(random, n, start + n * 60, false));
+    opened.store->AddBookmarks(bookmarks);
+    opened.store->AddVisits(visits);
+    return path;
+  }();
+  return folder;
+}
+
+// What the window does from its creation to the help page, less the window: `folder` empty means
+// without the store.
+void StartUp(benchmark::State& state, const std::function<std::string()>& folderFor) {
+  Setup& s = Shared();
+  NoHost host;
+  NoScroll scroll;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = folderFor();
+    state.ResumeTiming();
+    NullBrowser web;
+    BrowsingHistory history(web, scroll);
+    Reader reader(history, host);
+    history.Attach(reader);
+    std::unique_ptr<Store> store;
+    std::unique_ptr<ReaderMemory> memory;
+    if (!folder.empty()) {
+      store = vellumar::OpenStore(folder).store;
+      benchmark::DoNotOptimize(LoadPreferences(*store));
+      benchmark::DoNotOptimize(LoadWindowPlace(*store));
+      memory = std::make_unique<ReaderMemory>(reader, history, *store, [](const std::string&) {});
+      memory->Start();
+    }
+    if (!reader.OpenDatabase(s.root + "Orrindex.orx", s.root)) state.SkipWithError("no start-up");
+    state.PauseTiming();
+    memory.reset();
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_StartUpWithoutStore(benchmark::State& state) {
+  StartUp(state, [] { return std::string(); });
+}
+
+void BM_StartUpFullStore(benchmark::State& state) {
+  StartUp(state, [] { return RecentStoreFolder(); });
+}
+
+// The first start: no store file yet, so it is made.
+void BM_StartUpNoStoreYet(benchmark::State& state) {
+  StartUp(state, [] {
+    const std::string folder = Shared().root + "first/";
+    std::filesystem::remove_all(folder);
+    return folder;
+  });
+}
+
+// Another process that holds the store's write lock until it is ended.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      sqlite3* db = nullptr;
+      sqlite3_open(path.c_str(), &db);
+      const char ok = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    char ok = 'n';
+    locked_ = pid_ > 0 && read(ready[0], &ok, 1) == 1 && ok == 'y';
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+// A click on a link to the other article, as the view raises it; `store` null: the reader without one.
+void Clicks(benchmark::State& state, bool withStore, bool locked = true) {
+  Setup& s = Shared();
+  NoHost host;
+  NoScroll scroll;
+  NullBrowser web;
+  BrowsingHistory history(web, scroll);
+  Reader reader(history, host);
+  history.Attach(reader);
+  const std::string folder = s.root + "locked/";
+  std::filesystem::remove_all(folder);
+  std::unique_ptr<Store> store;
+  std::unique_ptr<ReaderMemory> memory;
+  std::unique_ptr<LockHolder> lock;
+  if (withStore) {
+    store = vellumar::OpenStore(folder).store;
+    memory = std::make_unique<ReaderMemory>(reader, history, *store, [](const std::string&) {});
+    memory->Start();
+  }
+  if (!reader.OpenDatabase(s.root + "Orrindex.orx", s.root)) state.SkipWithError("no start-up");
+  if (withStore && locked) {
+    lock = std::make_unique<LockHolder>(folder + std::string(kStoreFileName));
+    if (!lock->Locked()) state.SkipWithError("the other process has no lock");
+  }
+  const std::string urls[] = {"file://" + reader.PageFolder() + std::to_string(kArticle) + ".htm",
+                              "file://" + reader.PageFolder() + std::to_string(kArticle + 1) + ".htm"};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    bool cancel = false;
+    history.BeforeNavigate(urls[n++ % 2], cancel);
+  }
+  if (history.history().Entries().size() < 2) state.SkipWithError("the clicks showed nothing");
+  // The lock goes first, so the queued visits can be written as the store closes.
+  lock.reset();
+}
+
+void BM_ClickWithoutStore(benchmark::State& state) { Clicks(state, false); }
+void BM_ClickLockedStore(benchmark::State& state) { Clicks(state, true); }
+void BM_ClickIdleStore(benchmark::State& state) { Clicks(state, true, false); }
+
+BENCHMARK(BM_StartUpWithoutStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUpNoStoreYet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUpFullStore)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickWithoutStore)->Unit(benchmark::kMicrosecond);
+// Few enough that the visits queued behind the lock stay a few megabytes.
+BENCHMARK(BM_ClickLockedStore)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ClickIdleStore)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 BENCHMARK(BM_StoreShowArticleBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BookmarksPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BookmarksRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BookmarksText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HistoryPageFiltered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HistoryPageFilteredAfterAVisit)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_OpenEmptyStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenFullStore)->Unit(benchmark::kMicrosecond);
 // Few enough iterations that the queued visits stay a few megabytes.

@@ -242,8 +242,10 @@ class Reader:
         self.lines = []
         self.lock = threading.Lock()
         self.started = time.monotonic()
-        # Each run keeps its full-text index in a cache folder of its own.
-        run_env = dict(display.env, VELLUMAR_TRACE="1", XDG_CACHE_HOME=os.path.join(self.root, "cache"))
+        # Each run keeps its full-text index in a cache folder of its own,
+        # and its bookmarks, history and settings in a data folder of its own.
+        run_env = dict(display.env, VELLUMAR_TRACE="1", XDG_CACHE_HOME=os.path.join(self.root, "cache"),
+                       XDG_DATA_HOME=os.path.join(self.root, "data"))
         run_env.update(env or {})
         self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=run_env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)

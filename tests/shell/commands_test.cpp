@@ -78,6 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl0", '0', kCtrl, false, false, false, CommandId::ZoomReset},
         KeyCase{"CtrlShift0IsNothing", '0', kCtrlShift, false, false, false, std::nullopt},
         KeyCase{"CtrlP", 'P', kCtrl, false, false, false, CommandId::Print},
+        KeyCase{"CtrlD", 'D', kCtrl, false, false, true, CommandId::ToggleBookmark},
+        KeyCase{"CtrlB", 'B', kCtrl, false, false, false, CommandId::Bookmarks},
+        KeyCase{"CtrlH", 'H', kCtrl, false, false, true, CommandId::HistoryPage},
+        KeyCase{"CtrlComma", ',', kCtrl, false, false, false, CommandId::Preferences},
+        KeyCase{"CtrlShiftDIsNothing", 'D', kCtrlShift, false, false, false, std::nullopt},
         KeyCase{"F11", keys::kF11, kNoModifier, false, false, false, CommandId::Maximize},
         KeyCase{"CtrlW", 'W', kCtrl, false, false, true, CommandId::Close},
         KeyCase{"CtrlQ", 'Q', kCtrl, false, false, false, CommandId::Close},
@@ -135,12 +140,12 @@ TEST(CommandTable, ButtonsKeepTheirHintsAndPlaces) {
   }
 }
 
-TEST(CommandTable, TheContextMenuHasBackAndForward) {
+TEST(CommandTable, TheContextMenuHasBackForwardAndTheBookmark) {
   std::vector<std::string> items;
   for (const Command& command : Commands()) {
     if (!command.menuItem.empty()) items.emplace_back(command.menuItem);
   }
-  EXPECT_EQ(items, (std::vector<std::string>{"_Back", "_Forward"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"_Back", "_Forward", "Boo_kmark this article"}));
 }
 
 // --- The documentation against the table ------------------------------------------------------

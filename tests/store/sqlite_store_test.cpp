@@ -115,6 +115,39 @@ TEST(SqliteStore, AStoreOfThePreviousSchemaIsMigrated) {
   EXPECT_EQ(raw.Query("PRAGMA user_version"), std::to_string(kStoreSchemaVersion));
 }
 
+// The filter reads folded titles kept in memory: they follow every change to the file, this store's,
+// another reader's, and removals.
+TEST(SqliteStore, TheFilteredHistoryFollowsEveryChange) {
+  TempDir folder;
+  const std::string path = folder / "vellumar.sqlite3";
+  auto store = SqliteStore::Open(path);
+  auto other = SqliteStore::Open(path);
+  const auto filtered = [&](const std::string& filter) {
+    std::vector<std::string> found;
+    const EntrySlice slice = store->History({filter, 0, 100});
+    for (const StoredEntry& e : slice.entries) found.push_back(e.entry.address);
+    EXPECT_EQ(slice.total, found.size());
+    return found;
+  };
+  store->AddVisits({Page(1, 1000), Page(12, 1001)});
+  EXPECT_EQ(filtered("ARTICLE 1"), (std::vector<std::string>{"12.htm", "1.htm"}));
+  store->RecordVisit(Page(10, 1002));
+  other->AddVisits({Page(11, 999)});  // older than the rest, by another reader
+  EXPECT_EQ(filtered("article 1"), (std::vector<std::string>{"10.htm", "12.htm", "1.htm", "11.htm"}));
+  EXPECT_EQ(filtered("e 12"), (std::vector<std::string>{"12.htm"}));
+  EXPECT_EQ(filtered("%"), (std::vector<std::string>{}));
+  store->ForgetVisitsBefore(1001);
+  EXPECT_EQ(filtered("article"), (std::vector<std::string>{"10.htm", "12.htm"}));
+  store->ClearHistory();
+  store->AddVisits({Page(13, 2000), Page(14, 2001)});
+  EXPECT_EQ(filtered("article"), (std::vector<std::string>{"14.htm", "13.htm"}));
+  // A slice of them: the second only, with the total of all.
+  const EntrySlice second = store->History({"article", 1, 1});
+  EXPECT_EQ(second.total, 2u);
+  ASSERT_EQ(second.entries.size(), 1u);
+  EXPECT_EQ(second.entries[0].entry.address, "13.htm");
+}
+
 TEST(OpenStore, CreatesAMissingDataFolder) {
   TempDir root;
   const std::string folder = root / "data/share/vellumar/";
