@@ -41,6 +41,8 @@ constexpr CommandKey kZoomInKeys[] = {ShiftOrNot('+', kCtrl), ShiftOrNot('=', kC
 constexpr CommandKey kZoomOutKeys[] = {ShiftOrNot('-', kCtrl)};
 constexpr CommandKey kZoomResetKeys[] = {Key('0', kCtrl)};
 constexpr CommandKey kPrintKeys[] = {Key('P', kCtrl)};
+constexpr CommandKey kOpenDatabaseKeys[] = {Key('O', kCtrl)};
+constexpr CommandKey kLibraryKeys[] = {Key('O', kCtrl | kShift)};
 constexpr CommandKey kMaximizeKeys[] = {Key(keys::kF11)};
 constexpr CommandKey kCloseKeys[] = {Key('W', kCtrl), Key('Q', kCtrl)};
 
@@ -69,6 +71,8 @@ const std::array kCommands = {
     Row(CommandId::ZoomOut, "Zoom out", kZoomOutKeys),
     Row(CommandId::ZoomReset, "Zoom back to 100 %", kZoomResetKeys),
     Row(CommandId::Print, "Print", kPrintKeys),
+    Row(CommandId::OpenDatabase, "Open a database", kOpenDatabaseKeys),
+    Row(CommandId::Library, "Library", kLibraryKeys),
     Row(CommandId::Minimize, "Minimize", {}, ToolbarButton{E::Right, 2}),
     Row(CommandId::Maximize, "Maximize / Restore", kMaximizeKeys, ToolbarButton{E::Right, 1}),
     Row(CommandId::Close, "Close Vellumar", kCloseKeys, ToolbarButton{E::Right, 0}),

@@ -29,6 +29,8 @@ enum class CommandId {
   ZoomOut,
   ZoomReset,
   Print,
+  OpenDatabase,
+  Library,
   Minimize,
   Maximize,
   Close,

@@ -10,6 +10,7 @@
 #include "pages/page_names.h"
 #include "pages/text_rules.h"
 #include "search/search_page.h"
+#include "store/library_address.h"
 
 namespace vellumar {
 
@@ -18,6 +19,7 @@ namespace {
 const std::string kHelpPage(kHelpPageName);
 const std::string kSearchPage(kSearchPageName);
 const std::string kFullTextPage(kFullTextPageName);
+const std::string kLibraryPage(kLibraryPageName);
 // Requests whose event never comes (a load the view dropped for a newer one) must not pile up.
 constexpr std::size_t kRequestsKept = 16;
 
@@ -47,6 +49,12 @@ void BrowsingHistory::Attach(Reader& reader) {
   reader.OnFullTextSearch = [this](const std::string& query, int start) {
     runningFullText_ = FullTextRequest{query, start};
   };
+  // What the old page folder's search.html and fulltext.htm held says nothing about the new one's.
+  reader.OnDatabaseSwitched = [this] {
+    searchResults_.reset();
+    fullTextResults_.reset();
+    restore_.reset();
+  };
 }
 
 std::string BrowsingHistory::PageNameOf(const std::string& path) const {
@@ -63,6 +71,7 @@ std::string BrowsingHistory::PageNameOf(const std::string& path) const {
 
 HistoryEntry BrowsingHistory::EntryForPage(const std::string& name) const {
   if (name == kHelpPage) return {PageKind::Help, {}};
+  if (name == kLibraryPageName) return {PageKind::Library, {}};
   if (name == kSearchPage) {
     if (searchResults_) return {PageKind::KeywordResults, *searchResults_};
     return {PageKind::SearchForm, {}};
@@ -144,7 +153,10 @@ void BrowsingHistory::GoBack() {
   SaveScroll();
   const HistoryEntry entry = history_.StepBack();
   Changed();
-  Replay(entry);
+  if (!Replay(entry)) {
+    history_.StepForward();
+    Changed();
+  }
 }
 
 void BrowsingHistory::GoForward() {
@@ -152,10 +164,17 @@ void BrowsingHistory::GoForward() {
   SaveScroll();
   const HistoryEntry entry = history_.StepForward();
   Changed();
-  Replay(entry);
+  if (!Replay(entry)) {
+    history_.StepBack();
+    Changed();
+  }
 }
 
-void BrowsingHistory::Replay(const HistoryEntry& entry) {
+bool BrowsingHistory::Replay(const HistoryEntry& entry) {
+  // The library is the same page whichever database is open.
+  if (entry.kind != PageKind::Library && !entry.database.empty() &&
+      !reader_->SwitchToKnownDatabase(entry.database))
+    return false;
   PageContext& context = reader_->context();
   const std::string& folder = reader_->PageFolder();
   restore_.reset();
@@ -163,6 +182,7 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
     const std::string& name = entry.kind == PageKind::Article           ? entry.name
                               : entry.kind == PageKind::Help            ? kHelpPage
                               : entry.kind == PageKind::FullTextResults ? kFullTextPage
+                              : entry.kind == PageKind::Library         ? kLibraryPage
                                                                         : kSearchPage;
     restore_ = ScrollRestore{folder + name, entry.scroll};
   }
@@ -189,7 +209,11 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
       // The query runs again, on the index as it is now.
       reader_->ShowFullTextResults(entry.name, entry.start);
       break;
+    case PageKind::Library:
+      reader_->ShowLibrary();
+      break;
   }
+  return true;
 }
 
 void BrowsingHistory::Changed() {

@@ -1,5 +1,6 @@
 #include "app/wx/main_window.h"
 
+#include <wx/filedlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -25,6 +26,8 @@
 #include "app/wx/web_browser.h"
 #include "pages/help_page.h"
 #include "pages/page_names.h"
+#include "store/open_store.h"
+#include "store/store_platform.h"
 
 namespace vellumar {
 
@@ -39,8 +42,11 @@ constexpr std::chrono::milliseconds kScriptLimit{2000};
 
 }  // namespace
 
-TForm_Main::TForm_Main()
-    : FramelessFrame(kTitle, wxSize(600, 400)), guard_([this] { CallAfter([this] { CloseWhenFree(); }); }) {
+TForm_Main::TForm_Main(std::string databaseFile)
+    : FramelessFrame(kTitle, wxSize(600, 400)),
+      guard_([this] { CallAfter([this] { CloseWhenFree(); }); }),
+      databaseFile_(std::move(databaseFile)),
+      store_(OpenStore(StoreFolder()).store) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   SetFont(SansSerifFont(11));
   CreateControls();
@@ -103,6 +109,7 @@ void TForm_Main::WireReader() {
   // The reader asks for its pages through the history, which records them.
   history_ = std::make_unique<BrowsingHistory>(*browser_, *browser_);
   reader_ = std::make_unique<Reader>(*history_, *this);
+  reader_->SetStore(*store_);
   reader_->database().SetProgressHook(
       [this] { guard_.LetEventsRun([] { window_ops::ProcessPendingEvents(); }); });
   history_->Attach(*reader_);
@@ -194,6 +201,11 @@ void TForm_Main::Run(CommandId id) {
       trace::Print();
       // The desktop's print dialog, for the page shown.
       return Web->Print();
+    case CommandId::OpenDatabase:
+      return ChooseDatabase();
+    case CommandId::Library:
+      guard_.RunCommand([this] { reader_->ShowLibrary(); });
+      return;
     case CommandId::Minimize:
       return MinimizeWindow();
     case CommandId::Maximize:
@@ -264,7 +276,9 @@ void TForm_Main::FormCreate() {
   // What escapes start-up (a failed fallback page) is reported, and the window goes on.
   try {
     guard_.Run([this] {
-      if (reader_->OpenDatabase()) StartFullText();
+      const bool opened =
+          databaseFile_.empty() ? reader_->OpenDatabase() : reader_->OpenGivenDatabase(databaseFile_);
+      if (opened) StartFullText();
     });
   } catch (...) {
     ShowFailureBox(std::current_exception());
@@ -356,6 +370,14 @@ void TForm_Main::RunFullTextSearch(const std::string& text) {
 void TForm_Main::ShowHelp() {
   trace::Help();
   guard_.RunCommand([this] { ShowHelpPage(reader_->context()); });
+}
+
+void TForm_Main::ChooseDatabase() {
+  wxFileDialog dialog(this, "Open a database", wxEmptyString, wxEmptyString,
+                      "Databases (*.orx)|*.orx|All files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const std::string path(dialog.GetPath().fn_str());
+  guard_.RunCommand([this, &path] { reader_->SwitchDatabase(path); });
 }
 
 void TForm_Main::GoBack() {

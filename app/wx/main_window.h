@@ -16,6 +16,7 @@
 #include "app/shell/reader.h"
 #include "app/wx/frameless_frame.h"
 #include "app/wx/web_view_ops.h"
+#include "store/store.h"
 
 class wxWebView;
 class wxWebViewEvent;
@@ -36,7 +37,8 @@ class WebBrowser;
 
 class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView {
  public:
-  TForm_Main();
+  // `databaseFile`: the database to open instead of the one beside the program (empty: that one).
+  explicit TForm_Main(std::string databaseFile = {});
   ~TForm_Main() override;
 
   // Runs once the window is on screen: the window-manager set-up and the initial focus.
@@ -57,6 +59,7 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   bool OnKey(int key, int modifiers);
   bool TextFieldHasFocus();
   void ShowHelp();
+  void ChooseDatabase();
   void GoBack();
   void GoForward();
   void ShowFindBox();
@@ -104,6 +107,9 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   std::unique_ptr<view_ops::PageFinder> finder_;
   std::unique_ptr<FindInPage> findInPage_;
   int zoom_ = 100;  // per cent, for every page until the program ends
+  std::string databaseFile_;
+  // The reader's memory, opened once at start-up; it outlives the reader.
+  std::unique_ptr<Store> store_;
   std::unique_ptr<Reader> reader_;
   std::unique_ptr<FindBox> findBox_;
 };
