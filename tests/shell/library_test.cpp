@@ -47,7 +47,9 @@ struct LibraryRig {
 
   LibraryRig() {
     history.Attach(reader);
-    browser.beforeNavigate = [this](const std::string& url, bool& cancel) { history.BeforeNavigate(url, cancel); };
+    browser.beforeNavigate = [this](const std::string& url, bool& cancel) {
+      history.BeforeNavigate(url, cancel);
+    };
     reader.SetStore(store);
     reader.SetPagesRoot(dir / "cache/pages/");
     WriteFileBytes(dir / "Orrindex.orx", SmallEncyclopedia().Bytes());
@@ -157,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Missing", [](const std::string&, const std::string&) {}, "does not exist"},
         BadFile{"NotThisFormat",
                 [](const std::string& path, const std::string&) {
-                  WriteFileBytes(path, std::string(4000, 'x') + "<html>a web page saved under another name</html>");
+                  WriteFileBytes(path,
+                                 std::string(4000, 'x') + "<html>a web page saved under another name</html>");
                 },
                 "past the end of the file"},
         BadFile{"TooShort", [](const std::string& path, const std::string&) { WriteFileBytes(path, "ORX"); },
@@ -243,7 +246,8 @@ TEST(SwitchDatabase, BackToADatabaseWhoseFileIsGoneSaysWhereItWasLastSeen) {
   WriteFileBytes(rig.dir / "other.orx", OtherEncyclopedia("Sigma").Bytes());
   rig.history.GoBack();
   ASSERT_EQ(rig.host.messages.size(), 2u);
-  EXPECT_NE(rig.host.messages[1].find("holds another database now"), std::string::npos) << rig.host.messages[1];
+  EXPECT_NE(rig.host.messages[1].find("holds another database now"), std::string::npos)
+      << rig.host.messages[1];
   EXPECT_EQ(rig.Now(), before);
 }
 
@@ -276,7 +280,8 @@ TEST(Library, ListsEveryDatabaseOpenedTheOneUsedLastFirst) {
   EXPECT_LT(at("Orrindex"), at(">third</a>"));
   EXPECT_LT(at(">third</a>"), at(">other</a>"));
   EXPECT_NE(at(EscapeHtml(LibraryOpenAddress(second))), std::string::npos);
-  EXPECT_NE(at(SizeText(static_cast<std::int64_t>(fs::file_size(rig.dir / "other.orx")))), std::string::npos) << page;
+  EXPECT_NE(at(SizeText(static_cast<std::int64_t>(fs::file_size(rig.dir / "other.orx")))), std::string::npos)
+      << page;
   EXPECT_NE(at("2671 articles"), std::string::npos) << page;
   // The store keeps all three for the next run.
   std::vector<std::string> kept;
@@ -356,8 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Open", "/p/library.htm?open=00ff-12&page=3.htm", A::Open, "00ff-12", "3.htm"},
         AddressCase{"PageWithQuery", "/p/library.htm?open=00ff-12&page=fulltext.htm%3Fq%3Da%2Bb", A::Open,
                     "00ff-12", "fulltext.htm?q=a+b"},
-        AddressCase{"PageLeavingTheFolder", "/p/library.htm?open=00ff-12&page=..%2F..%2Fetc%2Fpasswd", A::Open,
-                    "00ff-12", ""},
+        AddressCase{"PageLeavingTheFolder", "/p/library.htm?open=00ff-12&page=..%2F..%2Fetc%2Fpasswd",
+                    A::Open, "00ff-12", ""},
         AddressCase{"PageWithAScheme", "/p/library.htm?open=00ff-12&page=http:x.htm", A::Open, "00ff-12", ""},
         AddressCase{"Forget", "/p/library.htm?forget=00ff-12&key=k", A::Forget, "00ff-12", ""},
         AddressCase{"IdentityNotHex", "/p/library.htm?open=zz-12", std::nullopt, "", ""},
