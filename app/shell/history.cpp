@@ -171,10 +171,8 @@ void BrowsingHistory::GoForward() {
 }
 
 bool BrowsingHistory::Replay(const HistoryEntry& entry) {
-  // The library is the same page whichever database is open.
-  if (entry.kind != PageKind::Library && !entry.database.empty() &&
-      !reader_->SwitchToKnownDatabase(entry.database))
-    return false;
+  // A page of another database is made by that database, in its page folder.
+  if (!entry.database.empty() && !reader_->SwitchToKnownDatabase(entry.database)) return false;
   PageContext& context = reader_->context();
   const std::string& folder = reader_->PageFolder();
   restore_.reset();
