@@ -1,5 +1,7 @@
 #include "app/wx/main_window.h"
 
+#include <wx/app.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -39,6 +41,23 @@ constexpr int kBottomHeight = 12;
 // The form-reading script answers at once; a page that keeps the engine busy longer than this makes
 // the submission fail instead of freezing the window.
 constexpr std::chrono::milliseconds kScriptLimit{2000};
+
+// A database file dropped on the window opens in place of the one shown; the first file of a drop of
+// several, whatever the page under it.
+class DatabaseDrop : public wxFileDropTarget {
+ public:
+  explicit DatabaseDrop(std::function<void(const std::string&)> open) : open_(std::move(open)) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+    if (files.empty()) return false;
+    const std::string path(files[0].fn_str());
+    // After the drop has ended: the switch may show a message box.
+    wxTheApp->CallAfter([open = open_, path] { open(path); });
+    return true;
+  }
+
+ private:
+  std::function<void(const std::string&)> open_;
+};
 
 }  // namespace
 
@@ -127,6 +146,12 @@ void TForm_Main::WireReader() {
   view_ops::RouteContextMenu(native, std::move(menu));
   window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
   BindHistoryMouseButtons(this);
+  const auto open = [this](const std::string& path) {
+    guard_.RunCommand([this, &path] { reader_->SwitchDatabase(path); });
+  };
+  for (wxWindow* target :
+       {static_cast<wxWindow*>(Web), static_cast<wxWindow*>(Panel_Top), static_cast<wxWindow*>(Panel_Bottom)})
+    target->SetDropTarget(new DatabaseDrop(open));  // the window owns its drop target
   view_ops::RouteControlWheel(native, [this](int direction) { Zoom(direction); });
   finder_ = std::make_unique<view_ops::PageFinder>(
       native, [this](unsigned matches) { findInPage_->Found(matches); }, [] { trace::FindHighlight(); });
