@@ -19,9 +19,12 @@ void FindBox::Open() {
   text_.clear();
   rows_.clear();
   selection_ = -1;
-  if (!suggester_.Built()) {
+  // Titles of a database switched away from would open articles of the new one by their numbers.
+  if (!suggester_.Built() || builtFor_ != reader_.DatabaseGeneration()) {
     LoadSearchLists(reader_.database(), reader_.lists());
+    suggester_ = TitleSuggester{};
     suggester_.Build(reader_.lists().Titles, reader_.database().header().ArticleCount);
+    builtFor_ = reader_.DatabaseGeneration();
   }
 }
 

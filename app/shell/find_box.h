@@ -30,7 +30,8 @@ class FindBox {
   FindBox(Reader& reader, FullTextAction fullText);
 
   // Empties the field and the rows. Loads the title and keyword lists when they are still empty (as
-  // the first search command would) and folds the titles once. Throws what the list load throws.
+  // the first search command would) and folds the titles once per database opened. Throws what the
+  // list load throws.
   void Open();
 
   // The field now holds `text` (UTF-8): the rows are found again and no row is chosen.
@@ -56,6 +57,8 @@ class FindBox {
   Reader& reader_;
   FullTextAction fullText_;
   TitleSuggester suggester_;
+  // The reader's database generation the titles were folded from.
+  std::uint64_t builtFor_ = 0;
   std::string text_;
   std::vector<FindRow> rows_;
   int selection_ = -1;

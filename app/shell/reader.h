@@ -71,6 +71,9 @@ class Reader {
   void SetPagesRoot(std::string root) { pagesRoot_ = std::move(root); }
   // The page folder of a database other than the one beside the program.
   std::string PageFolderFor(const std::string& identity) const;
+  // Counts the databases swapped in: whoever keeps something made from the open database's lists
+  // (the find box's titles) makes it again when this has changed.
+  std::uint64_t DatabaseGeneration() const { return generation_; }
   // The key the library page's forget links carry for this run.
   const std::string& LibraryKey() const { return libraryKey_; }
 
@@ -138,6 +141,7 @@ class Reader {
   std::string identityCache_;
   std::string executableFolder_;
   std::string pagesRoot_;
+  std::uint64_t generation_ = 0;
   std::string libraryKey_;
   // The databases opened in this run, the one used last first, so that Back and the library work
   // without a store too.

@@ -116,6 +116,7 @@ void Reader::Commit(PreparedDatabase& prepared) {
   identity_ = std::move(prepared.identity);
   context_.PageFolder = std::move(prepared.pageFolder);
   context_.CurrentPage.clear();
+  ++generation_;
   if (OnDatabaseSwitched) OnDatabaseSwitched();
   // The old index goes with its database; the new one is found or built like at start-up.
   if (indexRoot_) fullText_.Start(databasePath_, *indexRoot_, progress_);

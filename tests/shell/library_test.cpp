@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/shell/find_box.h"
 #include "app/shell/history.h"
 #include "database/identity.h"
 #include "pages/html_escape.h"
@@ -98,6 +99,23 @@ TEST(SwitchDatabase, SwapsDatabaseListsAndPageFolderTogether) {
   EXPECT_EQ(rig.Read("search.html").find("Gamma"), std::string::npos) << "an old list answered";
   // The specified folder beside the program got none of the other database's pages.
   EXPECT_FALSE(fs::exists(besideFolder + "2670.htm"));
+}
+
+TEST(SwitchDatabase, TheFindBoxSuggestsTheNewDatabasesTitles) {
+  LibraryRig rig;
+  FindBox box(rig.reader, [](const std::string&) {});
+  box.Open();
+  box.SetText("gam");
+  ASSERT_EQ(box.Rows().size(), 2u);
+  EXPECT_EQ(box.Rows()[0].label, "Gamma");
+  ASSERT_TRUE(rig.reader.SwitchDatabase(rig.dir / "other.orx"));
+  box.Open();
+  box.SetText("gam");
+  EXPECT_EQ(box.Rows().size(), 1u) << "only the full-text row: no title of the old database";
+  box.SetText("zeta th");
+  ASSERT_EQ(box.Rows().size(), 2u);
+  EXPECT_EQ(box.Rows()[0].label, "Zeta three");
+  EXPECT_EQ(box.Rows()[0].article, 3);
 }
 
 TEST(SwitchDatabase, EachDatabaseHasItsOwnPageFolderCleanedAtOpening) {
