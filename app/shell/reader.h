@@ -60,6 +60,8 @@ class Reader {
   bool SwitchToKnownDatabase(const std::string& identity);
   // Writes and shows library.htm: every database opened so far, the one used last first.
   void ShowLibrary();
+  // Every database opened so far, the open one first, then the one used last.
+  std::vector<KnownDatabase> LibraryDatabases();
   // The database of that identity leaves the library (the open one stays). True when it was there.
   bool ForgetDatabase(const std::string& identity);
 

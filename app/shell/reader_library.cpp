@@ -237,6 +237,11 @@ std::vector<KnownDatabase> Reader::Library() {
   return all;
 }
 
+std::vector<KnownDatabase> Reader::LibraryDatabases() {
+  RememberOpenDatabase();
+  return Library();
+}
+
 bool Reader::ForgetDatabase(const std::string& identity) {
   if (identity == DatabaseIdentity()) return false;
   bool forgotten =

@@ -118,6 +118,40 @@ TEST(SwitchDatabase, TheFindBoxSuggestsTheNewDatabasesTitles) {
   EXPECT_EQ(box.Rows()[0].article, 3);
 }
 
+TEST(LibraryScope, SuggestsTitlesOfEveryDatabaseMergedByRankAndOpensTheirDatabase) {
+  LibraryRig rig;
+  WriteFileBytes(rig.dir / "third.orx", OtherEncyclopedia("Gammazeta").Bytes());
+  ASSERT_TRUE(rig.reader.SwitchDatabase(rig.dir / "third.orx"));
+  ASSERT_TRUE(rig.reader.SwitchDatabase(rig.dir / "other.orx"));
+  ASSERT_TRUE(rig.reader.SwitchDatabase(rig.dir / "Orrindex.orx"));
+  FindBox box(rig.reader, [](const std::string&) {});
+  box.SetScope(FindScope::Library);
+  box.Open();
+  box.SetText("gam");
+  std::vector<std::string> labels;
+  for (const FindRow& row : box.Rows()) labels.push_back(row.label);
+  // Prefix matches before word matches; shorter first; the open database's own title unmarked.
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Gamma", "Gammazeta one \xE2\x80\x94 third",
+                                      "Gammazeta three \xE2\x80\x94 third", FullTextRowLabel("gam")}));
+  box.SetText("zeta t");
+  ASSERT_GE(box.Rows().size(), 2u);
+  EXPECT_EQ(box.Rows()[0].label, "Zeta three \xE2\x80\x94 other");
+  EXPECT_EQ(box.Rows()[0].database, DatabaseIdentity(rig.dir / "other.orx"));
+
+  // Choosing it opens its database, then its article.
+  EXPECT_TRUE(box.Choose(0));
+  EXPECT_EQ(rig.reader.DatabasePath(), rig.dir / "other.orx");
+  EXPECT_EQ(rig.reader.CurrentPage(), "3.htm");
+  EXPECT_NE(rig.Read("3.htm").find("Zeta three"), std::string::npos);
+
+  // The open database's scope stays as it was.
+  box.SetScope(FindScope::OpenDatabase);
+  box.Open();
+  box.SetText("gam");
+  EXPECT_EQ(box.Rows().size(), 1u);
+}
+
 TEST(SwitchDatabase, EachDatabaseHasItsOwnPageFolderCleanedAtOpening) {
   LibraryRig rig;
   WriteFileBytes(rig.dir / "third.orx", OtherEncyclopedia("Omega").Bytes());
