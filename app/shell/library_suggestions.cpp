@@ -66,8 +66,8 @@ std::vector<LibraryMatch> LibrarySuggestions::Suggest(std::string_view typed, st
   for (std::size_t i = 0; i < kept; ++i) {
     const Source& source = *sources_[all[i].source];
     const std::string& name = source.known.title.empty() ? source.known.database.name : source.known.title;
-    matches.push_back({source.known.database.identity, name, all[i].match.article, TitleAsUtf8(all[i].match.title),
-                       all[i].kind});
+    matches.push_back({source.known.database.identity, name, all[i].match.article,
+                       TitleAsUtf8(all[i].match.title), all[i].kind});
   }
   return matches;
 }
