@@ -20,7 +20,7 @@ constexpr int kDatabases = 5;
 
 // Titles of one to four syllable words, different for each seed.
 std::vector<std::string> Titles(std::uint32_t seed) {
-  const char* syllables[] = {"com", "pi",  "ler", "da", "ta",  "net", "work", "pro", "gram", "ma",
+  const char* syllables[] = {"com", "pi",  "ler", "da",  "ta", "net", "work", "pro", "gram", "ma",
                              "sys", "tem", "lo",  "gic", "re", "cur", "sion", "ar",  "ray",  "byte"};
   std::uint32_t state = seed;
   const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
@@ -47,7 +47,8 @@ struct Setup {
       const std::string path = folder / ("db" + std::to_string(d) + ".orx");
       std::ofstream(path, std::ios::binary) << BuildDatabase(content);
       const std::string identity = "00" + std::to_string(d) + "-1";
-      all.push_back({{identity, path, "db" + std::to_string(d) + ".orx"}, "db" + std::to_string(d), kTitles, 0});
+      all.push_back(
+          {{identity, path, "db" + std::to_string(d) + ".orx"}, "db" + std::to_string(d), kTitles, 0});
     }
     one.Update({all.front()});
     five.Update(all);
