@@ -71,6 +71,9 @@ endif()
 
 # Desktop integration.
 install(FILES "${packaging}/${VELLUMAR_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# The database files' type, so that the file manager opens them with the reader.
+install(FILES "${packaging}/${VELLUMAR_APP_ID}.mime.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages"
+        RENAME "${VELLUMAR_APP_ID}.xml")
 install(FILES "${generated}/${VELLUMAR_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${packaging}/vellumar.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME "${VELLUMAR_APP_ID}.svg")

@@ -94,6 +94,7 @@ class Database {
   // a large page is produced. What the hook throws ends the extraction (the target keeps what was
   // written) and reaches the caller.
   void SetProgressHook(std::function<void()> hook) { progressHook_ = std::move(hook); }
+  const std::function<void()>& ProgressHook() const { return progressHook_; }
 
  private:
   Stream& OpenStream();  // throws std::logic_error before Open

@@ -4,6 +4,7 @@
 
 #include "pages/html_escape.h"
 #include "pages/page_file.h"
+#include "store/library_address.h"
 
 namespace vellumar {
 namespace {
@@ -52,12 +53,13 @@ std::string TitleText(const Entry& entry) {
   return title.empty() ? PageText(entry.address) : title;
 }
 
-// The entry's title as a link to it when it belongs to the database shown, else as text with the
-// name of the database it belongs to.
+// The entry's title as a link to it: straight to the page when it belongs to the database shown,
+// through the library (which opens its database first) when it belongs to another.
 void AppendEntry(std::string& out, const Entry& entry, const MemoryPageContext& context) {
-  if (entry.database.identity == context.currentIdentity && IsPageAddress(entry.address)) {
+  const bool here = entry.database.identity == context.currentIdentity;
+  if (IsPageAddress(entry.address) && (here || WellFormedIdentity(entry.database.identity))) {
     out += "<a href=\"";
-    out += EscapeHtml(entry.address);
+    out += EscapeHtml(here ? entry.address : LibraryOpenAddress(entry.database.identity, entry.address));
     out += "\">";
     out += TitleText(entry);
     out += "</a>";

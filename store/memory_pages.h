@@ -20,8 +20,8 @@ inline constexpr std::size_t kHistoryPerPage = 200;
 inline constexpr std::size_t kBookmarksPerPage = 200;
 
 struct MemoryPageContext {
-  // Entries of the database with this identity are links; those of another are shown with that
-  // database's name, not linked (the reader cannot open them yet).
+  // Entries of the database with this identity link to their page; those of another are shown with
+  // that database's name and link to LibraryOpenAddress, which opens their database first.
   std::string currentIdentity;
   // The key this run puts into its removal and clearing links, so that a link in an article cannot
   // remove or clear anything: the dispatcher acts only on a request carrying it.

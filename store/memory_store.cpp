@@ -130,6 +130,12 @@ void MemoryStore::RememberDatabase(const KnownDatabase& database) {
   databases_.push_back(database);
 }
 
+bool MemoryStore::ForgetDatabase(const std::string& identity) {
+  std::lock_guard lock(mutex_);
+  return std::erase_if(databases_, [&](const KnownDatabase& d) { return d.database.identity == identity; }) >
+         0;
+}
+
 std::vector<KnownDatabase> MemoryStore::KnownDatabases() {
   std::lock_guard lock(mutex_);
   std::vector<KnownDatabase> result = databases_;

@@ -29,6 +29,7 @@ class MemoryStore final : public Store {
   void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) override;
   void RememberDatabase(const KnownDatabase& database) override;
   std::vector<KnownDatabase> KnownDatabases() override;
+  bool ForgetDatabase(const std::string& identity) override;
   std::string TakeFault() override { return {}; }
 
  private:

@@ -33,6 +33,7 @@ class NullStore final : public Store {
   }
   void RememberDatabase(const KnownDatabase&) override { throw StoreError(reason_); }
   std::vector<KnownDatabase> KnownDatabases() override { return {}; }
+  bool ForgetDatabase(const std::string&) override { throw StoreError(reason_); }
   std::string TakeFault() override;
 
  private:

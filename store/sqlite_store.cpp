@@ -636,6 +636,18 @@ void SqliteStore::RememberDatabase(const KnownDatabase& database) {
   });
 }
 
+bool SqliteStore::ForgetDatabase(const std::string& identity) {
+  CheckWritable();
+  bool forgotten = false;
+  Run([&](sqlite3* db) {
+    Transaction transaction(db, path_);
+    Statement(db, "DELETE FROM databases WHERE identity = ?1", path_).Bind(1, identity).Run();
+    forgotten = sqlite3_changes(db) > 0;
+    transaction.Commit();
+  });
+  return forgotten;
+}
+
 std::vector<KnownDatabase> SqliteStore::KnownDatabases() {
   std::vector<KnownDatabase> databases;
   Read([&](sqlite3* db) {

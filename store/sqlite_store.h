@@ -75,6 +75,7 @@ class SqliteStore final : public Store {
   void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) override;
   void RememberDatabase(const KnownDatabase& database) override;
   std::vector<KnownDatabase> KnownDatabases() override;
+  bool ForgetDatabase(const std::string& identity) override;
   std::string TakeFault() override;
 
   // Waits until every visit queued so far was written or given up. For tests and for closing.

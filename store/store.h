@@ -115,6 +115,9 @@ class Store {
   virtual void RememberDatabase(const KnownDatabase& database) = 0;
   // Known databases, most recently used first.
   virtual std::vector<KnownDatabase> KnownDatabases() = 0;
+  // Removes the database of that identity from the known ones (its bookmarks and visits stay); true
+  // when it was known. Throws StoreError.
+  virtual bool ForgetDatabase(const std::string& identity) = 0;
 
   // Why the last recorded visit was not saved, once; empty when nothing was lost since the last call.
   virtual std::string TakeFault() = 0;

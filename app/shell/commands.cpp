@@ -45,6 +45,8 @@ constexpr CommandKey kToggleBookmarkKeys[] = {Key('D', kCtrl)};
 constexpr CommandKey kBookmarksKeys[] = {Key('B', kCtrl)};
 constexpr CommandKey kHistoryPageKeys[] = {Key('H', kCtrl)};
 constexpr CommandKey kPreferencesKeys[] = {Key(',', kCtrl)};
+constexpr CommandKey kOpenDatabaseKeys[] = {Key('O', kCtrl)};
+constexpr CommandKey kLibraryKeys[] = {Key('O', kCtrl | kShift)};
 constexpr CommandKey kMaximizeKeys[] = {Key(keys::kF11)};
 constexpr CommandKey kCloseKeys[] = {Key('W', kCtrl), Key('Q', kCtrl)};
 
@@ -78,6 +80,8 @@ const std::array kCommands = {
     Row(CommandId::Bookmarks, "Bookmarks", kBookmarksKeys),
     Row(CommandId::HistoryPage, "History", kHistoryPageKeys),
     Row(CommandId::Preferences, "Preferences", kPreferencesKeys),
+    Row(CommandId::OpenDatabase, "Open a database", kOpenDatabaseKeys),
+    Row(CommandId::Library, "Library", kLibraryKeys),
     Row(CommandId::Minimize, "Minimize", {}, ToolbarButton{E::Right, 2}),
     Row(CommandId::Maximize, "Maximize / Restore", kMaximizeKeys, ToolbarButton{E::Right, 1}),
     Row(CommandId::Close, "Close Vellumar", kCloseKeys, ToolbarButton{E::Right, 0}),

@@ -33,6 +33,8 @@ enum class CommandId {
   Bookmarks,
   HistoryPage,
   Preferences,
+  OpenDatabase,
+  Library,
   Minimize,
   Maximize,
   Close,

@@ -1,4 +1,5 @@
 #include "app/shell/address.h"
+#include "app/shell/address_policy.h"
 #include "app/shell/fulltext_address.h"
 #include "app/shell/reader.h"
 #include "pages/text_rules.h"
@@ -18,7 +19,18 @@ void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
     cancel = true;
     return;
   }
+  // The library's own addresses: its page, opening a known database, forgetting one.
+  if (HandleLibraryRequest(LocalPathFromUrl(url))) {
+    cancel = true;
+    return;
+  }
   const std::string u = LowerCase(LocalPathFromUrl(url));
+  // A database file dropped on the page (the view goes to its file address) opens in place of this one.
+  if (AddressScheme(url) == "file" && ExtractFileExt(u) == ".orx") {
+    cancel = true;
+    SwitchDatabase(LocalPathFromUrl(url));
+    return;
+  }
 
   if (Pos("command_find", u) > 0) {
     // A submission of the search form: the keyword comes from the shown page's field, not from

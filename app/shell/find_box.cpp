@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "search/search_lists.h"
+#include "store/library_address.h"
 
 namespace vellumar {
 
@@ -19,10 +20,14 @@ void FindBox::Open() {
   text_.clear();
   rows_.clear();
   selection_ = -1;
-  if (!suggester_.Built()) {
+  // Titles of a database switched away from would open articles of the new one by their numbers.
+  if (!suggester_.Built() || builtFor_ != reader_.DatabaseGeneration()) {
     LoadSearchLists(reader_.database(), reader_.lists());
+    suggester_ = TitleSuggester{};
     suggester_.Build(reader_.lists().Titles, reader_.database().header().ArticleCount);
+    builtFor_ = reader_.DatabaseGeneration();
   }
+  if (scope_ == FindScope::Library) library_.Update(reader_.LibraryDatabases());
 }
 
 void FindBox::SetText(const std::string& text) {
@@ -30,8 +35,20 @@ void FindBox::SetText(const std::string& text) {
   rows_.clear();
   selection_ = -1;
   if (text_.find_first_not_of(" \t") == std::string::npos) return;
-  for (const TitleMatch& match : suggester_.Suggest(text_, kTitleRows))
-    rows_.push_back({FindRow::Kind::Title, TitleAsUtf8(match.title), match.article});
+  if (scope_ == FindScope::Library && library_.DatabaseCount() > 0) {
+    const std::string& open = reader_.DatabaseIdentity();
+    for (const LibraryMatch& match : library_.Suggest(text_, kTitleRows)) {
+      // A title of another database says which.
+      if (match.identity == open)
+        rows_.push_back({FindRow::Kind::Title, match.title, match.article});
+      else
+        rows_.push_back({FindRow::Kind::Title, match.title + " \xE2\x80\x94 " + match.database, match.article,
+                         match.identity});
+    }
+  } else {
+    for (const TitleMatch& match : suggester_.Suggest(text_, kTitleRows))
+      rows_.push_back({FindRow::Kind::Title, TitleAsUtf8(match.title), match.article});
+  }
   rows_.push_back({FindRow::Kind::FullText,
                    FullTextRowLabel(text_, reader_.FullTextStatus() == FullTextState::Preparing), -1});
 }
@@ -60,7 +77,10 @@ bool FindBox::Run(const FindRow& row) {
   // The road of a link click: the browser is sent to the page's file and its before-navigate event
   // runs the dispatcher, which decodes the article with ShowArticle (clean-ups included) unless it
   // is the current page, whose file is still there.
-  reader_.context().Web.Navigate(reader_.PageFolder() + std::to_string(row.article) + ".htm");
+  const std::string page = std::to_string(row.article) + ".htm";
+  // Another database's title goes through the library's address, which opens that database first.
+  reader_.context().Web.Navigate(reader_.PageFolder() +
+                                 (row.database.empty() ? page : LibraryOpenAddress(row.database, page)));
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/library_suggestions.h"
 #include "app/shell/reader.h"
 #include "search/title_suggestions.h"
 
@@ -18,7 +19,12 @@ struct FindRow {
   Kind kind = Kind::Title;
   std::string label;          // UTF-8, as the row shows it
   std::int32_t article = -1;  // the article a title row opens
+  std::string database{};     // the identity of another database the article is in; empty: the open one
 };
+
+// Where the title suggestions come from: the open database, or every database of the library (the
+// title of another database opens that database).
+enum class FindScope { OpenDatabase, Library };
 
 class FindBox {
  public:
@@ -30,8 +36,13 @@ class FindBox {
   FindBox(Reader& reader, FullTextAction fullText);
 
   // Empties the field and the rows. Loads the title and keyword lists when they are still empty (as
-  // the first search command would) and folds the titles once. Throws what the list load throws.
+  // the first search command would) and folds the titles once per database opened. Throws what the
+  // list load throws.
   void Open();
+
+  // Takes effect at the next Open().
+  void SetScope(FindScope scope) { scope_ = scope; }
+  FindScope Scope() const { return scope_; }
 
   // The field now holds `text` (UTF-8): the rows are found again and no row is chosen.
   void SetText(const std::string& text);
@@ -56,6 +67,10 @@ class FindBox {
   Reader& reader_;
   FullTextAction fullText_;
   TitleSuggester suggester_;
+  FindScope scope_ = FindScope::OpenDatabase;
+  LibrarySuggestions library_;
+  // The reader's database generation the titles were folded from.
+  std::uint64_t builtFor_ = 0;
   std::string text_;
   std::vector<FindRow> rows_;
   int selection_ = -1;

@@ -11,6 +11,7 @@
 #include "pages/text_rules.h"
 #include "search/search_page.h"
 #include "store/memory_pages.h"
+#include "store/library_address.h"
 
 namespace vellumar {
 
@@ -19,6 +20,7 @@ namespace {
 const std::string kHelpPage(kHelpPageName);
 const std::string kSearchPage(kSearchPageName);
 const std::string kFullTextPage(kFullTextPageName);
+const std::string kLibraryPage(kLibraryPageName);
 // Requests whose event never comes (a load the view dropped for a newer one) must not pile up.
 constexpr std::size_t kRequestsKept = 16;
 
@@ -51,6 +53,12 @@ void BrowsingHistory::Attach(Reader& reader) {
   reader.OnFullTextSearch = [this](const std::string& query, int start) {
     runningFullText_ = FullTextRequest{query, start};
   };
+  // What the old page folder's search.html and fulltext.htm held says nothing about the new one's.
+  reader.OnDatabaseSwitched = [this] {
+    searchResults_.reset();
+    fullTextResults_.reset();
+    restore_.reset();
+  };
 }
 
 std::string BrowsingHistory::PageNameOf(const std::string& path) const {
@@ -67,6 +75,7 @@ std::string BrowsingHistory::PageNameOf(const std::string& path) const {
 
 HistoryEntry BrowsingHistory::EntryForPage(const std::string& name) const {
   if (name == kHelpPage) return {PageKind::Help, {}};
+  if (name == kLibraryPageName) return {PageKind::Library, {}};
   if (name == kSearchPage) {
     if (searchResults_) return {PageKind::KeywordResults, *searchResults_};
     return {PageKind::SearchForm, {}};
@@ -155,7 +164,10 @@ void BrowsingHistory::GoBack() {
   SaveScroll();
   const HistoryEntry entry = history_.StepBack();
   Changed();
-  Replay(entry);
+  if (!Replay(entry)) {
+    history_.StepForward();
+    Changed();
+  }
 }
 
 void BrowsingHistory::GoForward() {
@@ -163,10 +175,15 @@ void BrowsingHistory::GoForward() {
   SaveScroll();
   const HistoryEntry entry = history_.StepForward();
   Changed();
-  Replay(entry);
+  if (!Replay(entry)) {
+    history_.StepBack();
+    Changed();
+  }
 }
 
-void BrowsingHistory::Replay(const HistoryEntry& entry) {
+bool BrowsingHistory::Replay(const HistoryEntry& entry) {
+  // A page of another database is made by that database, in its page folder.
+  if (!entry.database.empty() && !reader_->SwitchToKnownDatabase(entry.database)) return false;
   PageContext& context = reader_->context();
   const std::string& folder = reader_->PageFolder();
   restore_.reset();
@@ -175,6 +192,7 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
                              : entry.kind == PageKind::Help            ? kHelpPage
                              : entry.kind == PageKind::FullTextResults ? kFullTextPage
                              : entry.kind == PageKind::MemoryPage      ? MemoryPageFileName(entry.name)
+                             : entry.kind == PageKind::Library         ? kLibraryPage
                                                                        : kSearchPage;
     restore_ = ScrollRestore{folder + name, entry.scroll};
   }
@@ -205,7 +223,11 @@ void BrowsingHistory::Replay(const HistoryEntry& entry) {
       // Made again from the store as it is now.
       if (replayMemoryPage) replayMemoryPage(entry.name);
       break;
+    case PageKind::Library:
+      reader_->ShowLibrary();
+      break;
   }
+  return true;
 }
 
 void BrowsingHistory::Changed() {

@@ -18,7 +18,7 @@ class Reader;
 
 // MemoryPage: bookmarks.htm or history.htm, its name being the address that shows it again
 // ("history.htm?q=...&start=...").
-enum class PageKind { Article, Help, SearchForm, KeywordResults, FullTextResults, MemoryPage };
+enum class PageKind { Article, Help, SearchForm, KeywordResults, FullTextResults, MemoryPage, Library };
 
 struct HistoryEntry {
   PageKind kind = PageKind::Help;
@@ -92,8 +92,9 @@ class BrowsingHistory : public BrowserControl {
 
   bool CanGoBack() const { return history_.CanGoBack(); }
   bool CanGoForward() const { return history_.CanGoForward(); }
-  // Replay the previous / next page; nothing when there is none. What the replayed request throws
-  // passes on (as from the toolbar command that first showed the page).
+  // Replay the previous / next page; nothing when there is none. A page of another database opens
+  // that database first; when it cannot (the message says why) the cursor stays where it was. What
+  // the replayed request throws passes on (as from the toolbar command that first showed the page).
   void GoBack();
   void GoForward();
 
@@ -115,7 +116,8 @@ class BrowsingHistory : public BrowserControl {
   // Adds `entry`, from the reader's database, unless it is the page shown now.
   void Record(HistoryEntry entry);
   void SaveScroll();
-  void Replay(const HistoryEntry& entry);
+  // False when the entry's database could not be opened.
+  bool Replay(const HistoryEntry& entry);
   void Changed();
 
   BrowserControl& web_;

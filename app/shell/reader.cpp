@@ -51,6 +51,7 @@ bool Reader::OpenDatabase(const std::string& databasePath, const std::string& ex
   Outcome outcome = Outcome::Failed;
   try {
     databasePath_ = databasePath;
+    executableFolder_ = executableFolder;
     identity_.reset();
     context_.PageFolder = ChoosePageFolder(executableFolder);
     if (!FileExists(databasePath_)) {

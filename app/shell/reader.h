@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/shell/fulltext_service.h"
 #include "database/database.h"
 #include "pages/article_page.h"
 #include "pages/browser.h"
 #include "search/search_lists.h"
+#include "store/store.h"
 
 namespace vellumar {
 
@@ -41,6 +43,41 @@ class Reader {
   // The same beside the running executable (ExecutableFolder in app/shell/platform.h); a folder
   // the system cannot report counts as a failed start.
   bool OpenDatabase();
+
+  // Start-up on the database the user named (the command line): the same as OpenDatabase() but on
+  // `databasePath`, in its own page folder. A file that cannot be used is reported (which file and
+  // why) and the database beside the program opens as without a file.
+  bool OpenGivenDatabase(const std::string& databasePath);
+
+  // Opens the database at `path` in place of the open one and shows the help page: the new
+  // database, its lists, its page folder and its full-text index are made ready first and then
+  // swapped in together. A file that cannot be used leaves everything as it was and shows a message
+  // naming the file and the reason; returns false then.
+  bool SwitchDatabase(const std::string& path);
+  // The same for a database of the library, found by its identity, without showing a page (the
+  // caller shows one). True at once when it is the open one. When the file is gone, or holds other
+  // bytes now, the message says where it was last seen.
+  bool SwitchToKnownDatabase(const std::string& identity);
+  // Writes and shows library.htm: every database opened so far, the one used last first.
+  void ShowLibrary();
+  // Every database opened so far, the open one first, then the one used last.
+  std::vector<KnownDatabase> LibraryDatabases();
+  // The database of that identity leaves the library (the open one stays). True when it was there.
+  bool ForgetDatabase(const std::string& identity);
+
+  // Where the library is kept between runs; until set, only for this run. The store outlives the
+  // reader.
+  void SetStore(Store& store) { store_ = &store; }
+  // The folder under which each database other than the one beside the program gets its page folder,
+  // named by its identity; by default the per-user cache folder's "vellumar/pages/".
+  void SetPagesRoot(std::string root) { pagesRoot_ = std::move(root); }
+  // The page folder of a database other than the one beside the program.
+  std::string PageFolderFor(const std::string& identity) const;
+  // Counts the databases swapped in: whoever keeps something made from the open database's lists
+  // (the find box's titles) makes it again when this has changed.
+  std::uint64_t DatabaseGeneration() const { return generation_; }
+  // The key the library page's forget links carry for this run.
+  const std::string& LibraryKey() const { return libraryKey_; }
 
   // The before-navigate handler.
   void WebBeforeNavigate2(const std::string& url, bool& cancel);
@@ -77,6 +114,8 @@ class Reader {
   // Run with the typed keyword just before each keyword search that a form submission starts (the
   // history names the results page by it).
   std::function<void(const std::string& keyword)> OnKeywordSearch;
+  // Run when another database has been swapped in, before any page of it is shown.
+  std::function<void()> OnDatabaseSwitched;
   // Told the query and first rank of a full-text results page before it is written and shown.
   std::function<void(const std::string& query, int start)> OnFullTextSearch;
   // Asked first with the local path of every navigation: true when it is an address of the program's
@@ -84,6 +123,18 @@ class Reader {
   std::function<bool(const std::string& path)> OnOwnPage;
 
  private:
+  struct PreparedDatabase;
+  // Everything a switch needs, made ready without touching the open database. Throws FileError
+  // naming the file and the reason.
+  PreparedDatabase Prepare(const std::string& path);
+  // Swaps `prepared` in; nothrow apart from the full-text restart.
+  void Commit(PreparedDatabase& prepared);
+  // Records the open database in the library with the time of use now. Never throws: a library that
+  // cannot be written only forgets.
+  void RememberOpenDatabase();
+  std::vector<KnownDatabase> Library();
+  bool HandleLibraryRequest(const std::string& path);
+
   Database database_;
   PageContext context_;
   SearchLists lists_;
@@ -93,8 +144,23 @@ class Reader {
   // Where the identity is kept between runs (the full-text index's folder, which keeps it too);
   // empty: in memory only.
   std::string identityCache_;
+  std::string executableFolder_;
+  std::string pagesRoot_;
+  std::uint64_t generation_ = 0;
+  std::string libraryKey_;
+  // The databases opened in this run, the one used last first, so that Back and the library work
+  // without a store too.
+  std::vector<KnownDatabase> session_;
+  Store* store_ = nullptr;
+  // The full-text index as last started, restarted for each database switched to.
+  std::optional<std::string> indexRoot_;
+  FullTextService::ProgressHandler progress_;
   FullTextService fullText_;  // last: its worker stops before anything else goes
 };
+
+// Why the opened `database` cannot be read as a database ("it is too short to be a database ..."),
+// or empty when its header is whole and every block it places lies inside the file.
+std::string DatabaseProblem(const Database& database);
 
 // The random subject's range rule: n from 1 to articleCount - 1; 1 for a count of 1; for a count
 // below 1, articleCount + a draw below 1 - articleCount. `draw(k)` returns 0..k-1 (0 for k <= 1).

@@ -25,7 +25,10 @@ void Reader::StartFullText(FullTextService::ProgressHandler progress) {
 }
 
 void Reader::StartFullText(const std::string& indexRoot, FullTextService::ProgressHandler progress) {
-  fullText_.Start(databasePath_, indexRoot, std::move(progress));
+  // Kept, so that the index of each database switched to is found or built the same way.
+  indexRoot_ = indexRoot;
+  progress_ = std::move(progress);
+  fullText_.Start(databasePath_, indexRoot, progress_);
 }
 
 void Reader::ShowFullTextResults(const std::string& query, int start) {

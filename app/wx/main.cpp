@@ -19,7 +19,10 @@ class VellumarApp : public wxApp {
   bool OnInit() override {
     SetAppName("vellumar");
     SetAppDisplayName("Vellumar");
-    auto* form = new TForm_Main();  // a top-level window: wx owns and deletes it
+    // A database file given on the command line (the file manager's double-click) opens instead of
+    // the one beside the program.
+    const std::string file = argc > 1 ? std::string(argv[1].fn_str()) : std::string();
+    auto* form = new TForm_Main(file);  // a top-level window: wx owns and deletes it
     form->Show();
     form->AfterShow();
     return true;

@@ -1,6 +1,8 @@
 #include "app/wx/main_window.h"
 
 #include <wx/display.h>
+#include <wx/app.h>
+#include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -44,10 +46,29 @@ constexpr int kBottomHeight = 12;
 // the submission fail instead of freezing the window.
 constexpr std::chrono::milliseconds kScriptLimit{2000};
 
+// A database file dropped on the window opens in place of the one shown; the first file of a drop of
+// several, whatever the page under it.
+class DatabaseDrop : public wxFileDropTarget {
+ public:
+  explicit DatabaseDrop(std::function<void(const std::string&)> open) : open_(std::move(open)) {}
+  bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) override {
+    if (files.empty()) return false;
+    const std::string path(files[0].fn_str());
+    // After the drop has ended: the switch may show a message box.
+    wxTheApp->CallAfter([open = open_, path] { open(path); });
+    return true;
+  }
+
+ private:
+  std::function<void(const std::string&)> open_;
+};
+
 }  // namespace
 
-TForm_Main::TForm_Main()
-    : FramelessFrame(kTitle, wxSize(600, 400)), guard_([this] { CallAfter([this] { CloseWhenFree(); }); }) {
+TForm_Main::TForm_Main(std::string databaseFile)
+    : FramelessFrame(kTitle, wxSize(600, 400)),
+      guard_([this] { CallAfter([this] { CloseWhenFree(); }); }),
+      databaseFile_(std::move(databaseFile)) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   SetFont(SansSerifFont(11));
   OpenedStore opened = OpenStore(StoreFolder());
@@ -122,6 +143,7 @@ void TForm_Main::WireReader() {
   // The reader asks for its pages through the history, which records them.
   history_ = std::make_unique<BrowsingHistory>(*browser_, *browser_);
   reader_ = std::make_unique<Reader>(*history_, *this);
+  reader_->SetStore(*store_);
   reader_->database().SetProgressHook(
       [this] { guard_.LetEventsRun([] { window_ops::ProcessPendingEvents(); }); });
   history_->Attach(*reader_);
@@ -145,6 +167,12 @@ void TForm_Main::WireReader() {
   view_ops::RouteContextMenu(native, std::move(menu));
   window_ops::InterceptKeys(*this, [this](int key, int modifiers) { return OnKey(key, modifiers); });
   BindHistoryMouseButtons(this);
+  const auto open = [this](const std::string& path) {
+    guard_.RunCommand([this, &path] { reader_->SwitchDatabase(path); });
+  };
+  for (wxWindow* target :
+       {static_cast<wxWindow*>(Web), static_cast<wxWindow*>(Panel_Top), static_cast<wxWindow*>(Panel_Bottom)})
+    target->SetDropTarget(new DatabaseDrop(open));  // the window owns its drop target
   view_ops::RouteControlWheel(native, [this](int direction) { Zoom(direction); });
   finder_ = std::make_unique<view_ops::PageFinder>(
       native, [this](unsigned matches) { findInPage_->Found(matches); }, [] { trace::FindHighlight(); });
@@ -229,6 +257,11 @@ void TForm_Main::Run(CommandId id) {
       return;
     case CommandId::Preferences:
       return ShowPreferences();
+    case CommandId::OpenDatabase:
+      return ChooseDatabase();
+    case CommandId::Library:
+      guard_.RunCommand([this] { reader_->ShowLibrary(); });
+      return;
     case CommandId::Minimize:
       return MinimizeWindow();
     case CommandId::Maximize:
@@ -301,7 +334,9 @@ void TForm_Main::FormCreate() {
   try {
     guard_.Run([this] {
       memory_->Start();
-      if (!reader_->OpenDatabase()) return;
+      const bool opened =
+          databaseFile_.empty() ? reader_->OpenDatabase() : reader_->OpenGivenDatabase(databaseFile_);
+      if (!opened) return;
       StartFullText();
       // "The page I was reading": after the help page, as the last run left it.
       if (preferences_.startWithLastPage) {
@@ -488,6 +523,14 @@ void TForm_Main::RunFullTextSearch(const std::string& text) {
 void TForm_Main::ShowHelp() {
   trace::Help();
   guard_.RunCommand([this] { ShowHelpPage(reader_->context()); });
+}
+
+void TForm_Main::ChooseDatabase() {
+  wxFileDialog dialog(this, "Open a database", wxEmptyString, wxEmptyString,
+                      "Databases (*.orx)|*.orx|All files|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const std::string path(dialog.GetPath().fn_str());
+  guard_.RunCommand([this, &path] { reader_->SwitchDatabase(path); });
 }
 
 void TForm_Main::GoBack() {

@@ -40,7 +40,8 @@ class WebBrowser;
 
 class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView {
  public:
-  TForm_Main();
+  // `databaseFile`: the database to open instead of the one beside the program (empty: that one).
+  explicit TForm_Main(std::string databaseFile = {});
   ~TForm_Main() override;
 
   // Runs once the window is on screen: the window-manager set-up and the initial focus.
@@ -61,6 +62,7 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   bool OnKey(int key, int modifiers);
   bool TextFieldHasFocus();
   void ShowHelp();
+  void ChooseDatabase();
   void GoBack();
   void GoForward();
   void ShowFindBox();
@@ -125,6 +127,7 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   std::unique_ptr<view_ops::PageFinder> finder_;
   std::unique_ptr<FindInPage> findInPage_;
   int zoom_ = 100;  // per cent, for every page until the program ends
+  std::string databaseFile_;  // given on the command line; empty: the database beside the program
   std::unique_ptr<Reader> reader_;
   std::unique_ptr<FindBox> findBox_;
   std::unique_ptr<ReaderMemory> memory_;

@@ -420,7 +420,8 @@ class EphemeralWebsiteData(AttackTestCase):
         left = sorted(os.path.relpath(os.path.join(folder, name), home)
                       for folder, folders, files in os.walk(home) for name in files + folders)
         # What the desktop itself keeps: Mesa's shader cache, fontconfig's cache and dconf's settings;
-        # and the reader's own full-text index and store of bookmarks and history, which are not the web engine's.
+        # and the reader's own full-text index and its store (bookmarks, history, the library of
+        # databases), which are not the web engine's.
         desktop = re.compile(r"^(\.cache|\.local|\.local/share|\.config)$|^\.cache/(mesa_shader_cache|fontconfig|dconf)"
                              r"|^\.cache/vellumar$|^\.cache/vellumar/index(/|$)"
                              r"|^\.local/share/vellumar(/vellumar\.sqlite3(-wal|-shm)?)?$")

@@ -222,7 +222,7 @@ def poll(condition, timeout, what):
 class Reader:
     """The executable copied alone into an empty folder, started from another working directory."""
 
-    def __init__(self, display, exe, writer=None, prepare=None, env=None, root=None):
+    def __init__(self, display, exe, writer=None, prepare=None, env=None, root=None, args=()):
         self.display = display
         if root:
             os.makedirs(root)
@@ -247,7 +247,7 @@ class Reader:
         run_env = dict(display.env, VELLUMAR_TRACE="1", XDG_CACHE_HOME=os.path.join(self.root, "cache"),
                        XDG_DATA_HOME=os.path.join(self.root, "data"))
         run_env.update(env or {})
-        self.process = subprocess.Popen([self.exe], cwd=self.cwd, env=run_env,
+        self.process = subprocess.Popen([self.exe] + [arg(self) if callable(arg) else arg for arg in args], cwd=self.cwd, env=run_env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.reader_thread = threading.Thread(target=self._read, daemon=True)
         self.reader_thread.start()

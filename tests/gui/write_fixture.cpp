@@ -9,6 +9,7 @@
 //                                      the display limit
 //   write_fixture PATH indexing        the small encyclopedia with an article of 15 MiB of words
 //                                      that each begin with a lone '&', long to index
+//   write_fixture PATH other           a second encyclopedia: the same page names, other words
 // In the small encyclopedia the subject index gains a second link, to a long article 4 that scrolls
 // and holds words to find.
 #include <cstdio>
@@ -166,15 +167,33 @@ std::string LongArticle() {
 
 }  // namespace
 
+namespace {
+
+// Another database for switching: every page the small one has, with words of its own.
+Fixture Other() {
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  f.articles[1] = "<html><body><h1>Zeta one</h1></body></html>";
+  f.articles[3] = "<html><body><h1>Zeta three</h1><p>From the other database.</p></body></html>";
+  f.articles[2670] =
+      "<html><body style=\"background:#fff0c0\"><h1>Zeta subjects</h1><a href=\"3.htm\">Zeta "
+      "three</a></body></html>";
+  f.titles = {{1, "Zeta one"}, {3, "Zeta three"}, {2537, "Title Index"}, {2670, "Zeta subjects"}};
+  f.keywords = {{"zeta", {1, 3}}};
+  return f;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool attacks = argc == 4 && std::string(argv[2]) == "attacks";
   const bool bombs = argc == 3 && std::string(argv[2]) == "bombs";
   const bool fulltext = argc == 3 && std::string(argv[2]) == "fulltext";
   const bool loops = argc == 3 && std::string(argv[2]) == "loops";
   const bool indexing = argc == 3 && std::string(argv[2]) == "indexing";
-  if (argc != 2 && !attacks && !bombs && !fulltext && !loops && !indexing) {
+  const bool other = argc == 3 && std::string(argv[2]) == "other";
+  if (argc != 2 && !attacks && !bombs && !fulltext && !loops && !indexing && !other) {
     std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs | fulltext | loops | "
-                 "indexing]\n";
+                 "indexing | other]\n";
     return 2;
   }
   vellumar::test::Fixture fixture = attacks    ? Attacks(argv[3])
@@ -182,8 +201,9 @@ int main(int argc, char** argv) {
                                     : loops    ? Loops()
                                     : indexing ? Indexing()
                                     : fulltext ? vellumar::test::FullTextGuiEncyclopedia()
+                                    : other    ? Other()
                                                : vellumar::test::SmallEncyclopedia();
-  if (!attacks && !bombs && !fulltext && !loops && !indexing) {
+  if (!attacks && !bombs && !fulltext && !loops && !indexing && !other) {
     fixture.articles[4] = LongArticle();
     fixture.titles[4] = "Delta";
     fixture.articles[2670] =

@@ -57,6 +57,7 @@ endif()
 
 set(share "${ROOT}${PREFIX}/share")
 expect_file("${share}/applications/org.example.vellumar.desktop")
+expect_file("${share}/mime/packages/org.example.vellumar.xml")
 expect_file("${share}/metainfo/org.example.vellumar.metainfo.xml")
 expect_file("${share}/icons/hicolor/scalable/apps/org.example.vellumar.svg")
 foreach(size 16 24 32 48 64 128 256)

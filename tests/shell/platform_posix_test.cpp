@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/shell/platform.h"
+#include "database/identity.h"
 #include "database/stream.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -52,6 +53,36 @@ TEST(StartUp, FindsTheFolderBesideTheExecutableNotTheWorkingDirectory) {
                                      "Orrindex.orx\npages " + app + "HTML/\n");
   EXPECT_TRUE(fs::exists(app + "HTML/orrindex.css"));
   EXPECT_FALSE(fs::exists(base + "elsewhere/HTML"));
+}
+
+// A database named on the command line, relative to the working directory, opens in a page folder of
+// its own under the cache folder; a file that cannot be used is named with the reason, and the
+// database beside the program opens as without one.
+TEST(StartUp, ADatabaseOnTheCommandLineOpensInItsOwnPageFolder) {
+  TempDir dir;
+  const std::string base = fs::canonical(dir.path()).string() + "/";
+  const std::string app = base + "app/";
+  ASSERT_TRUE(ForceDirectories(app));
+  ASSERT_TRUE(ForceDirectories(base + "work/"));
+  fs::copy_file(SHELL_START_PROBE, app + "reader");
+  WriteFileBytes(app + "Orrindex.orx", SmallEncyclopedia().Bytes());
+  Fixture other = SmallEncyclopedia();
+  other.articles[3] = "<html><body><h1>Other</h1></body></html>";
+  WriteFileBytes(base + "work/other.orx", other.Bytes());
+  const std::string identity = DatabaseIdentity(base + "work/other.orx");
+  const std::string run = "cd " + base + "work && XDG_CACHE_HOME=" + base + "cache/ " + app + "reader ";
+  const std::string pages = base + "cache/vellumar/pages/" + identity + "/";
+
+  EXPECT_EQ(RunCommand(run + "other.orx"), "navigate " + pages + "help.html\nstarted 1\ndatabase " + base +
+                                               "work/other.orx\npages " + pages + "\n");
+  EXPECT_TRUE(fs::exists(pages + "orrindex.css"));
+  EXPECT_FALSE(fs::exists(app + "HTML")) << "the folder beside the program is not the given database's";
+
+  WriteFileBytes(base + "work/notes.orx", "not a database at all");
+  EXPECT_EQ(RunCommand(run + "notes.orx"),
+            "message Cannot open the database \"" + base +
+                "work/notes.orx\": it is too short to be a database (21 bytes).\nnavigate " + app +
+                "HTML/help.html\nstarted 1\ndatabase " + app + "Orrindex.orx\npages " + app + "HTML/\n");
 }
 
 TEST(Platform, ExecutableFolderIsAbsoluteAndHoldsTheRunningProgram) {

@@ -1,5 +1,5 @@
-// Starts a reader beside this executable, as the window does, and prints what happened, so a test
-// can copy it elsewhere and run it from another working directory.
+// Starts a reader beside this executable (or on the database named by its argument), as the window does, and
+// prints what happened, so a test can copy it elsewhere and run it from another working directory.
 #include <cstdio>
 #include <string>
 
@@ -21,11 +21,12 @@ class PrintingHost : public vellumar::ShellHost {
 
 }  // namespace
 
-int main() {
+// With an argument, starts on that database as the window does with a file on its command line.
+int main(int argc, char** argv) {
   PrintingBrowser browser;
   PrintingHost host;
   vellumar::Reader reader(browser, host);
-  const bool started = reader.OpenDatabase();
+  const bool started = argc > 1 ? reader.OpenGivenDatabase(argv[1]) : reader.OpenDatabase();
   std::printf("started %d\ndatabase %s\npages %s\n", started ? 1 : 0, reader.DatabasePath().c_str(),
               reader.PageFolder().c_str());
   return 0;

@@ -56,6 +56,19 @@ TEST(BookmarksPage, ListsEachBookmarkWithItsDatabaseDateAndRemovalLink) {
   EXPECT_NE(BookmarksPageText({}, {}, Context()).find("No bookmarks yet"), std::string::npos);
 }
 
+TEST(BookmarksPage, AnotherDatabasesEntryLinksThroughTheLibrary) {
+  const std::string page = BookmarksPageText(
+      {}, {{Stored(3, "00ab-99", "5.htm", "Hash", 0), Stored(4, "00ab-99", "../x.htm", "Away", 0)}, 2},
+      Context());
+  // The library opens that database first, then its page.
+  EXPECT_NE(
+      page.find("<li><a href=\"library.htm?open=00ab-99&amp;page=5.htm\">Hash</a> &middot; 00ab-99.orx"),
+      std::string::npos)
+      << page;
+  // An address that would leave the page folder stays text, whichever database it is of.
+  EXPECT_NE(page.find("<li>Away &middot;"), std::string::npos) << page;
+}
+
 // Titles, names and addresses come from databases and imported files: nothing in them may become
 // markup, leave the page folder, or cut the page short when it is written.
 TEST(MemoryPages, HostileTextsAreEscapedAndNeverCutThePage) {

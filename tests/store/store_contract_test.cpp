@@ -183,5 +183,21 @@ TYPED_TEST(StoreContract, SettingsAndKnownDatabases) {
   EXPECT_EQ(s.KnownDatabases(), (std::vector<KnownDatabase>{movedA, b}));
 }
 
+TYPED_TEST(StoreContract, ForgottenDatabaseGoesAndTheOthersStay) {
+  Store& s = *this->store;
+  const KnownDatabase a{{"a", "/x/a.orx", "a.orx"}, "Alpha", 10, 100};
+  const KnownDatabase b{{"b", "/x/b.orx", "b.orx"}, "Beta", 20, 200};
+  const Entry bookmark{a.database, "3.htm", "Gamma", 150};
+  s.RememberDatabase(a);
+  s.RememberDatabase(b);
+  s.AddBookmark(bookmark);
+  EXPECT_TRUE(s.ForgetDatabase("a"));
+  EXPECT_FALSE(s.ForgetDatabase("a"));
+  EXPECT_FALSE(s.ForgetDatabase("nobody"));
+  EXPECT_EQ(s.KnownDatabases(), (std::vector<KnownDatabase>{b}));
+  // What the user kept of it stays.
+  EXPECT_TRUE(s.IsBookmarked("a", "3.htm"));
+}
+
 }  // namespace
 }  // namespace vellumar::test

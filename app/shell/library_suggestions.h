@@ -1,0 +1,44 @@
+#pragma once
+// Title suggestions over every database of the library at once: each database's titles folded once,
+// the best of each merged by rank, each match naming its database.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/title_suggestions.h"
+#include "store/store.h"
+
+namespace vellumar {
+
+struct LibraryMatch {
+  std::string identity;  // of the database the title belongs to
+  std::string database;  // its name, as the library shows it
+  std::int32_t article = 0;
+  std::string title;  // UTF-8
+  TitleMatchKind kind = TitleMatchKind::Contains;
+};
+
+class LibrarySuggestions {
+ public:
+  LibrarySuggestions();
+  ~LibrarySuggestions();
+
+  // Makes the titles of `databases` ready, in that order (it breaks ties between equal matches),
+  // keeping the ones already folded. A file that is gone, cannot be read or is no usable database is
+  // left out; nothing is thrown.
+  void Update(const std::vector<KnownDatabase>& databases);
+  std::size_t DatabaseCount() const { return sources_.size(); }
+
+  // At most `limit` titles over every database, ranked as one database ranks its own: how the title
+  // matches, then shorter titles first, then by folded text; then by the databases' order.
+  std::vector<LibraryMatch> Suggest(std::string_view typed, std::size_t limit) const;
+
+ private:
+  struct Source;
+  std::vector<std::unique_ptr<Source>> sources_;
+};
+
+}  // namespace vellumar

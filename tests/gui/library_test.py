@@ -1,0 +1,183 @@
+"""GUI tests of opening other databases: a database on the command line, switching with Ctrl+O, the
+library page (Ctrl+Shift+O) and its links, Back and Forward across databases, and the page folder of
+each database.
+
+Run as: library_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import gui_fixture as fx
+from gui_fixture import *  # the measures, colours and helpers
+from harness import FRAME, Reader
+
+# The other database's subjects page has this ground; the small encyclopedia's pages are white.
+OTHER_GROUND = (0xFF, 0xF0, 0xC0)
+
+
+class LibraryCase(ReaderTestCase):
+    def start_with(self, args=()):
+        """The reader with a second database, other.orx, in its working directory, and a store and
+        cache folder of its own."""
+        def write_other(reader):
+            subprocess.run([fx.WRITER, os.path.join(reader.cwd, "other.orx"), "other"], check=True)
+        return self.reader(write_other, args)
+
+    def reader(self, prepare, args):
+        # The store's folder is the run's own, like its cache folder.
+        base = tempfile.mkdtemp(prefix="vellumar-library-")
+        self.addCleanup(shutil.rmtree, base, ignore_errors=True)
+        reader = Reader(self.display, fx.EXE, fx.WRITER, prepare, env={"XDG_DATA_HOME": os.path.join(base, "data")},
+                        root=os.path.join(base, "run"), args=args)
+        self.addCleanup(reader.close)
+        return reader
+
+    def pages_of_others(self, reader):
+        return os.path.join(reader.root, "cache", "vellumar", "pages")
+
+    def wait_loaded(self, reader, folder, name, since, timeout=30):
+        url = "file://" + os.path.join(folder, name)
+        reader.wait_line(r"^\[\d+\] loaded " + re.escape(url) + "$", since, timeout)
+
+    def other_folder(self, reader):
+        folders = glob.glob(os.path.join(self.pages_of_others(reader), "*-*"))
+        self.assertEqual(len(folders), 1, "one page folder per database: %r" % folders)
+        self.assertRegex(os.path.basename(folders[0]), r"^[0-9a-f]+-[0-9a-f]+$")
+        return folders[0]
+
+    def ground(self, reader):
+        """The colour most of the page area shows."""
+        left, top, width, height = reader.geometry()
+        pixels = self.display.grab(left + FRAME + 20, top + 60, width - 60, height - 100)
+        counts = {}
+        for row in pixels:
+            for pixel in row:
+                counts[pixel] = counts.get(pixel, 0) + 1
+        return max(counts, key=counts.get)
+
+    def read(self, folder, name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+
+class CommandLine(LibraryCase):
+    def test_the_database_named_on_the_command_line_opens_in_its_own_page_folder(self):
+        reader = self.start_with(args=["other.orx"])
+        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", 0, 60)
+        reader.find_window()
+        folder = self.other_folder(reader)
+        self.assertTrue(os.path.isfile(os.path.join(folder, "orrindex.css")))
+
+        mark = reader.mark()
+        reader.key("ctrl+i")
+        self.wait_loaded(reader, folder, "2670.htm", mark)
+        self.assertIn("Zeta subjects", self.read(folder, "2670.htm"))
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-command-line.png"))
+        self.assertEqual(self.ground(reader), OTHER_GROUND, "the other database's page is on screen")
+        # The database beside the program was not opened: its page folder got nothing.
+        self.assertFalse(os.path.exists(os.path.join(reader.page_folder, "2670.htm")))
+
+    def test_a_file_that_is_no_database_is_named_and_the_one_beside_the_program_opens(self):
+        def write_notes(reader):
+            with open(os.path.join(reader.cwd, "notes.orx"), "w") as f:
+                f.write("just some notes")
+        reader = self.reader(write_notes, ["notes.orx"])
+        box = reader.find_window("Error", timeout=60)
+        reader.wait_line(r'^error Cannot open the database ".*/elsewhere/notes\.orx": it is too short to be a '
+                         r'database \(15 bytes\)\.$')
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-not-a-database.png"))
+        self.display.xdotool("windowactivate", "--sync", box)
+        reader.key("Return")
+        reader.wait_shown("help.html", timeout=60)
+        self.assertIsNone(reader.process.poll(), "the reader goes on with its own database")
+
+
+class Switching(LibraryCase):
+    def test_ctrl_o_the_library_page_and_back_across_databases(self):
+        reader = self.start_with()
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
+        beside = reader.page_folder
+
+        mark = reader.mark()
+        reader.key("ctrl+i")
+        reader.wait_shown("2670.htm", mark)
+        self.assertEqual(self.ground(reader), (255, 255, 255))
+
+        # Ctrl+O: the desktop's file dialog; a typed path and Return pick the file.
+        mark = reader.mark()
+        reader.key("ctrl+o")
+        dialog = reader.find_window("Open a database", timeout=30)
+        time.sleep(0.5)
+        self.display.xdotool("windowactivate", "--sync", dialog)
+        reader.type(os.path.join(reader.cwd, "other.orx"))
+        time.sleep(0.5)
+        reader.key("Return")
+        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", mark, 30)
+        other = self.other_folder(reader)
+
+        mark = reader.mark()
+        reader.key("ctrl+i")
+        self.wait_loaded(reader, other, "2670.htm", mark)
+        time.sleep(0.3)
+        self.assertEqual(self.ground(reader), OTHER_GROUND)
+        self.assertTrue(os.path.exists(os.path.join(beside, "orrindex.css")), "the first folder is left alone")
+
+        # The library: both databases, the open one first and marked, the other a link.
+        mark = reader.mark()
+        reader.key("ctrl+shift+o")
+        self.wait_loaded(reader, other, "library.htm", mark)
+        page = self.read(other, "library.htm")
+        self.assertRegex(page, re.compile(r"<b>other</b> \(open now\).*>Orrindex</a>", re.S))
+        self.assertIn("2671 articles", page)
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-page.png"))
+        text = self.display.read_text(*self.page_area(reader))
+        self.assertIn("Library", text)
+
+        # Tab reaches the first link, the database beside the program; Return opens it.
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        self.wait_loaded(reader, beside, "help.html", mark)
+
+        # Back: the library, then the other database's subjects (its database opens again), its help
+        # page, then the first database's subjects.
+        mark = reader.mark()
+        reader.key("alt+Left")
+        self.wait_loaded(reader, other, "library.htm", mark)
+        mark = reader.mark()
+        reader.key("alt+Left")
+        self.wait_loaded(reader, other, "2670.htm", mark)
+        time.sleep(0.3)
+        self.assertEqual(self.ground(reader), OTHER_GROUND)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-back-across.png"))
+        mark = reader.mark()
+        reader.key("alt+Left")
+        self.wait_loaded(reader, other, "help.html", mark)
+        mark = reader.mark()
+        reader.key("alt+Left")
+        self.wait_loaded(reader, beside, "2670.htm", mark)
+        self.assertIn("Subjects Index", self.read(beside, "2670.htm"))
+        time.sleep(0.3)
+        self.assertEqual(self.ground(reader), (255, 255, 255))
+        # And Forward again.
+        mark = reader.mark()
+        reader.key("alt+Right")
+        self.wait_loaded(reader, other, "help.html", mark)
+        self.assertFalse(any(line.startswith("error") for line in reader.lines), reader.lines)
+
+    def page_area(self, reader):
+        left, top, width, height = reader.geometry()
+        return left + FRAME + 4, top + 40, width - 40, 120
+
+
+if __name__ == "__main__":
+    fx.main()
