@@ -251,6 +251,12 @@ Element FindElement(std::string_view lower, std::string_view name, std::string_v
   return {};
 }
 
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
 std::string WithoutLabel(std::string text) {
   for (const std::string_view label : {"subjects:", "subject:"})
     if (StartsWithNoCase(text, 0, label)) {
@@ -265,8 +271,7 @@ std::string WithoutLabel(std::string text) {
 
 ArticleSections SplitArticle(std::string_view html, std::string_view title,
                              const std::function<void()>& poll) {
-  std::string lower(html.substr(0, std::min(html.size(), kPartsWindow)));
-  for (char& c : lower) c = Lower(c);
+  const std::string lower = Lowered(html.substr(0, std::min(html.size(), kPartsWindow)));
   ArticleSections sections;
   std::vector<Element> cuts;
   const Element nav = FindElement(lower, "div", "nav");
@@ -276,6 +281,13 @@ ArticleSections SplitArticle(std::string_view html, std::string_view title,
     sections.subjects =
         WithoutLabel(PlainText(html.substr(subjects.innerStart, subjects.innerEnd - subjects.innerStart)));
     cuts.push_back(subjects);
+  }
+  // The date the page was last changed is about the page, not its subject.
+  const std::size_t tail = html.size() > kPartsWindow ? html.size() - kPartsWindow : 0;
+  Element date = FindElement(Lowered(html.substr(tail)), "p", "date");
+  if (date.found()) {
+    for (std::size_t* offset : {&date.start, &date.innerStart, &date.innerEnd, &date.end}) *offset += tail;
+    cuts.push_back(date);
   }
   const Element heading = FindElement(lower, "h1", {});
   if (heading.found()) {

@@ -18,15 +18,17 @@ std::string PlainText(std::string_view html, const std::function<void()>& poll);
 
 // An article page's text in the parts the index and the snippets tell apart. Pages made by the
 // importer open with a navigation block (<div class="nav">), a heading that repeats the title and a
-// subject line (<p class="subjects">); other pages simply have no such parts.
+// subject line (<p class="subjects">), and close with the date of their last change (<p
+// class="date">); other pages simply have no such parts.
 struct ArticleSections {
   std::string heading;   // the first <h1>'s text when it only repeats the title (case and accents aside)
   std::string subjects;  // the subject line's text without its "Subject:" label
-  std::string body;      // everything else but the navigation block
+  std::string body;      // everything else but the navigation block and the date line
 };
 
 // Splits `html` (whose title, as the title list has it, is `title`) into those parts, each as
-// PlainText makes it. The parts are looked for in the first 16 KiB only; `poll` as for PlainText.
+// PlainText makes it. The parts are looked for in the first 16 KiB only (the date line in the last
+// 16 KiB); `poll` as for PlainText.
 ArticleSections SplitArticle(std::string_view html, std::string_view title,
                              const std::function<void()>& poll = {});
 

@@ -211,7 +211,8 @@ FullTextResults FullTextIndex::Search(std::string_view query, std::uint32_t star
       hit.title = impl_->Title(number);
       const ArticleWords article = impl_->Read(number);
       // The title's own heading shows only when nothing else in the article holds the words.
-      if (MatchesAnyWord(article.body, words) || article.sections.heading.empty())
+      const std::vector<TextWord> heading = SplitWords(article.sections.heading);
+      if (MatchesAnyWord(article.body, words) || !MatchesAnyWord(heading, words))
         hit.snippet = MakeSnippet(article.sections.body, article.body, words, kSnippetLength);
       else {
         const std::string text = article.sections.heading + ' ' + article.sections.body;
