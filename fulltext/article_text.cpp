@@ -293,7 +293,9 @@ ArticleSections SplitArticle(std::string_view html, std::string_view title,
   if (heading.found()) {
     std::string text = PlainText(html.substr(heading.innerStart, heading.innerEnd - heading.innerStart));
     if (!text.empty() && FoldForMatching(text) == FoldForMatching(PlainText(title))) {
-      sections.heading = std::move(text);
+      // Under a navigation block the heading is the page's chrome, as the block is; elsewhere it
+      // is kept aside for a snippet that finds the words nowhere else.
+      if (!nav.found()) sections.heading = std::move(text);
       cuts.push_back(heading);
     }
   }

@@ -21,7 +21,9 @@ std::string PlainText(std::string_view html, const std::function<void()>& poll);
 // subject line (<p class="subjects">), and close with the date of their last change (<p
 // class="date">); other pages simply have no such parts.
 struct ArticleSections {
-  std::string heading;   // the first <h1>'s text when it only repeats the title (case and accents aside)
+  // The first <h1>'s text when it only repeats the title (case and accents aside), on a page without
+  // the navigation block; such a heading is left out of the body either way.
+  std::string heading;
   std::string subjects;  // the subject line's text without its "Subject:" label
   std::string body;      // everything else but the navigation block and the date line
 };

@@ -124,6 +124,10 @@ TEST_F(Ranking, SnippetsAreTheArticlesOwnTextWithTheWordsInBold) {
   EXPECT_EQ(Hit("lisp programming", 1).snippet, "<b>Lisp</b> is a family of <b>programming</b> languages.");
   // Found by its subject line alone: the text still starts with the article's own words.
   EXPECT_EQ(Hit("hardware", 5).snippet, "A computer built to run Lisp.");
+  // Found by its title alone: the article's text, never the title again.
+  EXPECT_EQ(Hit("lisp", 4).snippet.find("Garbage"), std::string::npos);
+  EXPECT_EQ(Hit("collection", 4).snippet,
+            "Lisp made it common; Lisp systems, Lisp machines and Lisp programs all <b>collect</b>.");
 }
 
 TEST_F(Ranking, ALongArticleShowsTheWindowAroundItsMatch) {
@@ -143,7 +147,8 @@ TEST(SplitArticle, TakesOutTheNavigationTheRepeatedTitleAndTheSubjectLine) {
   const struct {
     std::string html, title, heading, subjects, body;
   } cases[] = {
-      {Page("Lisp", "language", "<p>Lisp is old.</p>"), "Lisp", "Lisp", "language", "Lisp is old."},
+      {Page("Lisp", "language", "<p>Lisp is old.</p>"), "Lisp", "", "language", "Lisp is old."},
+      {"<h1>Lisp</h1><p>Lisp is old.</p>", "Lisp", "Lisp", "", "Lisp is old."},
       // A heading that is not the title stays in the text.
       {"<h1>Overview</h1><p>Text.</p>", "Lisp", "", "", "Overview Text."},
       {"<H1>caf\xC3\xA9</H1><p>Text.</p>", "<i>Cafe</i>", "caf\xC3\xA9", "", "Text."},
