@@ -34,7 +34,7 @@ constexpr unsigned kParseFlags = Xapian::QueryParser::FLAG_LOVEHATE | Xapian::Qu
 // The article's parts as a query looks at them.
 struct ArticleWords {
   ArticleSections sections;
-  std::vector<TextWord> title, subjects, body;
+  std::string title;  // as text
 };
 
 }  // namespace
@@ -68,9 +68,7 @@ struct FullTextIndex::Impl {
     if (entry.state != EntryState::Decoded) return words;
     const std::string title = Title(number);
     words.sections = SplitArticle(entry.bytes, title);
-    words.title = SplitWords(PlainText(title));
-    words.subjects = SplitWords(words.sections.subjects);
-    words.body = SplitWords(words.sections.body);
+    words.title = PlainText(title);
     return words;
   }
 
@@ -106,8 +104,8 @@ class PhraseCheck final : public Xapian::MatchDecider {
   bool operator()(const Xapian::Document& document) const override {
     const ArticleWords words = read_(static_cast<std::int32_t>(document.get_docid()));
     for (const auto& phrase : query_.phrases)
-      if (!ContainsPhrase(words.title, phrase) && !ContainsPhrase(words.subjects, phrase) &&
-          !ContainsPhrase(words.body, phrase))
+      if (!ContainsPhrase(words.title, phrase) && !ContainsPhrase(words.sections.subjects, phrase) &&
+          !ContainsPhrase(words.sections.body, phrase))
         return false;
     return true;
   }
@@ -211,13 +209,11 @@ FullTextResults FullTextIndex::Search(std::string_view query, std::uint32_t star
       hit.title = impl_->Title(number);
       const ArticleWords article = impl_->Read(number);
       // The title's own heading shows only when nothing else in the article holds the words.
-      const std::vector<TextWord> heading = SplitWords(article.sections.heading);
-      if (MatchesAnyWord(article.body, words) || !MatchesAnyWord(heading, words))
-        hit.snippet = MakeSnippet(article.sections.body, article.body, words, kSnippetLength);
-      else {
-        const std::string text = article.sections.heading + ' ' + article.sections.body;
-        hit.snippet = MakeSnippet(text, SplitWords(text), words, kSnippetLength);
-      }
+      if (MatchesAnyWord(article.sections.body, words) || !MatchesAnyWord(article.sections.heading, words))
+        hit.snippet = MakeSnippet(article.sections.body, words, kSnippetLength);
+      else
+        hit.snippet =
+            MakeSnippet(article.sections.heading + ' ' + article.sections.body, words, kSnippetLength);
       results.hits.push_back(std::move(hit));
     }
     if (results.matches == 0) results.suggestion = impl_->Suggestion(query);

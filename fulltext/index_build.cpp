@@ -193,17 +193,19 @@ void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& fail
 class SpellingWords {
  public:
   void Add(std::string_view text, bool title) {
-    for (TextWord& word : SplitWords(text)) {
-      if (word.lower.size() < kSpellingMinimumLength || word.lower.size() > kSpellingMaximumLength) continue;
-      if (word.lower.find_first_of("0123456789_") != std::string::npos) continue;
+    ForEachWord(text, [&](const TextWord& word) {
+      if (word.lower.size() < kSpellingMinimumLength || word.lower.size() > kSpellingMaximumLength)
+        return true;
+      if (word.lower.find_first_of("0123456789_") != std::string::npos) return true;
       auto found = counts_.find(word.lower);
       if (found == counts_.end()) {
-        if (counts_.size() >= kMaxSpellingWords) continue;
-        found = counts_.emplace(std::move(word.lower), Count{}).first;
+        if (counts_.size() >= kMaxSpellingWords) return true;
+        found = counts_.emplace(word.lower, Count{}).first;
       }
       ++found->second.count;
       found->second.title = found->second.title || title;
-    }
+      return true;
+    });
   }
   void WriteTo(Xapian::WritableDatabase& db) const {
     for (const auto& [word, count] : counts_)

@@ -3,6 +3,7 @@
 #include <xapian.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "fulltext/index_schema.h"
@@ -54,8 +55,7 @@ bool WordMatches(const std::string& lower, const QueryWords& query) {
 
 }  // namespace
 
-std::vector<TextWord> SplitWords(std::string_view text) {
-  std::vector<TextWord> words;
+void ForEachWord(std::string_view text, const std::function<bool(const TextWord&)>& visit) {
   TextWord word;
   bool inWord = false;
   for (Xapian::Utf8Iterator it(text.data(), text.size()); it != Xapian::Utf8Iterator(); ++it) {
@@ -63,20 +63,29 @@ std::vector<TextWord> SplitWords(std::string_view text) {
     const std::size_t at = static_cast<std::size_t>(it.raw() - text.data());
     if (Xapian::Unicode::is_wordchar(c)) {
       if (!inWord) {
-        word = TextWord{at, 0, {}};
+        word.start = at;
+        word.lower.clear();
         inWord = true;
       }
       Xapian::Unicode::append_utf8(word.lower, Xapian::Unicode::tolower(c));
     } else if (inWord) {
       word.length = at - word.start;
-      words.push_back(std::move(word));
       inWord = false;
+      if (!visit(word)) return;
     }
   }
   if (inWord) {
     word.length = text.size() - word.start;
-    words.push_back(std::move(word));
+    visit(word);
   }
+}
+
+std::vector<TextWord> SplitWords(std::string_view text) {
+  std::vector<TextWord> words;
+  ForEachWord(text, [&](const TextWord& word) {
+    words.push_back(word);
+    return true;
+  });
   return words;
 }
 
@@ -149,24 +158,40 @@ std::string ParserText(std::string_view query) {
   return out;
 }
 
-bool ContainsPhrase(const std::vector<TextWord>& words, const std::vector<std::string>& phrase) {
-  if (phrase.empty() || words.size() < phrase.size()) return phrase.empty();
-  for (std::size_t i = 0; i + phrase.size() <= words.size(); ++i) {
+bool ContainsPhrase(std::string_view text, const std::vector<std::string>& phrase) {
+  if (phrase.empty()) return true;
+  // The last words seen, as many as the phrase has, in a ring.
+  std::vector<std::string> last(phrase.size());
+  std::size_t seen = 0;
+  bool found = false;
+  ForEachWord(text, [&](const TextWord& word) {
+    last[seen % last.size()] = word.lower;
+    ++seen;
+    if (seen < phrase.size()) return true;
     std::size_t k = 0;
-    while (k < phrase.size() && words[i + k].lower == phrase[k]) ++k;
-    if (k == phrase.size()) return true;
+    while (k < phrase.size() && last[(seen - phrase.size() + k) % last.size()] == phrase[k]) ++k;
+    found = k == phrase.size();
+    return !found;
+  });
+  return found;
+}
+
+bool MatchesAnyWord(std::string_view text, const QueryWords& query) {
+  bool found = false;
+  ForEachWord(text, [&](const TextWord& word) {
+    found = WordMatches(word.lower, query);
+    return !found;
+  });
+  return found;
+}
+
+std::string MakeSnippet(std::string_view text, const QueryWords& query, std::size_t length) {
+  if (text.size() > kSnippetTextLimit) {
+    std::size_t cut = kSnippetTextLimit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut);
   }
-  return false;
-}
-
-bool MatchesAnyWord(const std::vector<TextWord>& words, const QueryWords& query) {
-  for (const TextWord& word : words)
-    if (WordMatches(word.lower, query)) return true;
-  return false;
-}
-
-std::string MakeSnippet(std::string_view text, const std::vector<TextWord>& words, const QueryWords& query,
-                        std::size_t length) {
+  const std::vector<TextWord> words = SplitWords(text);
   std::vector<bool> matched(words.size());
   for (std::size_t w = 0; w < words.size(); ++w) matched[w] = WordMatches(words[w].lower, query);
 
