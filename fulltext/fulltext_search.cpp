@@ -29,6 +29,9 @@ constexpr std::size_t kSnippetLength = 200;
 // Words a trailing * may stand for; the most frequent are kept, so "c*" stays fast.
 constexpr Xapian::termcount kMaxWildcardExpansion = 200;
 
+// Candidates of a phrase query checked at least, so the count is exact for all but common phrases.
+constexpr Xapian::doccount kPhraseChecks = 200;
+
 constexpr unsigned kParseFlags = Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_WILDCARD;
 
 // The article's parts as a query looks at them.
@@ -198,9 +201,14 @@ FullTextResults FullTextIndex::Search(std::string_view query, std::uint32_t star
     if (exact != impl_->titles.end()) enquire.set_sort_by_key_then_relevance(&titleFirst, true);
     const PhraseCheck phrases([this](std::int32_t number) { return impl_->Read(number); }, words);
     // Counting every match keeps the count on the page exact; on an encyclopedia's few thousand
-    // candidates that costs little next to the snippets.
-    const Xapian::MSet mset = enquire.get_mset(start, count, impl_->db.get_doccount(), nullptr,
-                                               words.phrases.empty() ? nullptr : &phrases);
+    // candidates that costs little next to the snippets. A phrase's candidates are each read from
+    // the database, so there only the ranks up to the page's end are checked for certain (and a
+    // few hundred more), and the count beyond them is Xapian's estimate.
+    const Xapian::doccount checked = words.phrases.empty()
+                                         ? impl_->db.get_doccount()
+                                         : std::max<Xapian::doccount>(start + count, kPhraseChecks);
+    const Xapian::MSet mset =
+        enquire.get_mset(start, count, checked, nullptr, words.phrases.empty() ? nullptr : &phrases);
     results.matches = mset.get_matches_estimated();
     for (auto it = mset.begin(); it != mset.end(); ++it) {
       const auto number = static_cast<std::int32_t>(*it);
