@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Documents per transaction: Xapian's own flush size, so postings are written in a few large runs;
+// a stop drops the open one instead of writing it out.
+constexpr std::uint32_t kBatch = 10000;
 // Entries in flight between the thread that reads articles and the one that writes the index: enough
 // to keep both busy, few enough that the documents held stay small.
 constexpr std::size_t kQueueLength = 64;
@@ -238,6 +241,8 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
 
   SpellingWords spelling;
   std::uint32_t done = 0;
+  // A stop drops the open batch with the database (outside a batch its destructor would commit).
+  bool inBatch = false;
   for (;;) {
     Entry entry;
     const EntryQueue::Got got = queue.Pop(entry);
@@ -245,10 +250,15 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
     if (got == EntryQueue::Got::Entry) {
       if (entry.state == EntryState::Damaged) ++report.skipped;
       if (entry.state == EntryState::Decoded) {
+        if (!inBatch) db.begin_transaction();
+        inBatch = true;
         db.replace_document(entry.number, entry.document);
         spelling.Add(entry.title, true);
         spelling.Add(entry.text, false);
-        ++report.indexed;
+        if (++report.indexed % kBatch == 0) {
+          db.commit_transaction();
+          inBatch = false;
+        }
       }
       done = entry.number + 1;
     }
@@ -259,6 +269,7 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
   reader.join();
   if (failure) std::rethrow_exception(failure);
   if (done < total) return false;
+  if (inBatch) db.commit_transaction();
   spelling.WriteTo(db);
   return true;
 }
