@@ -2,6 +2,7 @@
 
 #include <xapian.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -137,6 +138,10 @@ class EntryQueue {
     const std::lock_guard lock(mutex_);
     return stopped_;
   }
+  // The reading thread counts its polls inside long articles, so the writer asks the callback
+  // between their pieces only, as BuildProgress promises.
+  void CountPoll() { ++polls_; }
+  std::uint64_t Polls() const { return polls_; }
 
  private:
   mutable std::mutex mutex_;
@@ -144,12 +149,14 @@ class EntryQueue {
   std::deque<Entry> entries_;
   bool finished_ = false;
   bool stopped_ = false;
+  std::atomic<std::uint64_t> polls_{0};
 };
 
 // Reads, decodes and turns into documents every entry of `database`, on its own thread, so the
 // writer's work overlaps the decoding.
 void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& failure) {
   const auto poll = [&] {
+    queue.CountPoll();
     if (queue.Stopped()) throw StopRequested{};
   };
   try {
@@ -243,6 +250,7 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
   std::uint32_t done = 0;
   // A stop drops the open batch with the database (outside a batch its destructor would commit).
   bool inBatch = false;
+  std::uint64_t lastPolls = 0;
   for (;;) {
     Entry entry;
     const EntryQueue::Got got = queue.Pop(entry);
@@ -263,6 +271,11 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
       done = entry.number + 1;
     }
     // While one long article is read, the callback still hears from the build every interval.
+    if (got == EntryQueue::Got::Waiting) {
+      const std::uint64_t polls = queue.Polls();
+      if (polls == lastPolls) continue;
+      lastPolls = polls;
+    }
     if (progress && !progress(done, total)) return false;
   }
   queue.Stop();
