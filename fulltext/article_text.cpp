@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
+
+#include "search/title_suggestions.h"
 
 namespace vellumar {
 
@@ -204,6 +207,112 @@ std::string PlainText(std::string_view html, const std::function<void()>& poll) 
     text += raw[k];
   }
   return text;
+}
+
+namespace {
+
+constexpr std::size_t kPartsWindow = 16 * 1024;
+
+struct Element {
+  std::size_t start = std::string_view::npos;  // of the start tag
+  std::size_t innerStart = 0;
+  std::size_t innerEnd = 0;
+  std::size_t end = 0;  // after the end tag
+  bool found() const { return start != std::string_view::npos; }
+};
+
+bool HasClass(std::string_view tag, std::string_view name) {
+  for (const char* quote : {"\"", "'", ""}) {
+    const std::string attribute = std::string("class=") + quote + std::string(name) + quote;
+    const std::size_t at = tag.find(attribute);
+    if (at == std::string_view::npos) continue;
+    const std::size_t after = at + attribute.size();
+    if (*quote || after == tag.size() || IsSpace(tag[after]) || tag[after] == '>') return true;
+  }
+  return false;
+}
+
+// The first element `name` (with class `className` when one is given) in `lower`, a lower-cased page.
+Element FindElement(std::string_view lower, std::string_view name, std::string_view className) {
+  const std::string open = "<" + std::string(name);
+  const std::string close = "</" + std::string(name);
+  for (std::size_t at = lower.find(open); at != std::string_view::npos; at = lower.find(open, at + 1)) {
+    const std::size_t after = at + open.size();
+    if (after < lower.size() && !IsSpace(lower[after]) && lower[after] != '>') continue;
+    const std::size_t tagEnd = lower.find('>', after);
+    if (tagEnd == std::string_view::npos) break;
+    if (!className.empty() && !HasClass(lower.substr(at, tagEnd + 1 - at), className)) continue;
+    const std::size_t closeAt = lower.find(close, tagEnd);
+    if (closeAt == std::string_view::npos) break;
+    const std::size_t closeEnd = lower.find('>', closeAt);
+    if (closeEnd == std::string_view::npos) break;
+    return {at, tagEnd + 1, closeAt, closeEnd + 1};
+  }
+  return {};
+}
+
+std::string Lowered(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = Lower(c);
+  return lower;
+}
+
+std::string WithoutLabel(std::string text) {
+  for (const std::string_view label : {"subjects:", "subject:"})
+    if (StartsWithNoCase(text, 0, label)) {
+      text.erase(0, label.size());
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      break;
+    }
+  return text;
+}
+
+}  // namespace
+
+ArticleSections SplitArticle(std::string_view html, std::string_view title,
+                             const std::function<void()>& poll) {
+  const std::string lower = Lowered(html.substr(0, std::min(html.size(), kPartsWindow)));
+  ArticleSections sections;
+  std::vector<Element> cuts;
+  const Element nav = FindElement(lower, "div", "nav");
+  if (nav.found()) cuts.push_back(nav);
+  const Element subjects = FindElement(lower, "p", "subjects");
+  if (subjects.found()) {
+    sections.subjects =
+        WithoutLabel(PlainText(html.substr(subjects.innerStart, subjects.innerEnd - subjects.innerStart)));
+    cuts.push_back(subjects);
+  }
+  // The date the page was last changed is about the page, not its subject.
+  const std::size_t tail = html.size() > kPartsWindow ? html.size() - kPartsWindow : 0;
+  Element date = FindElement(Lowered(html.substr(tail)), "p", "date");
+  if (date.found()) {
+    for (std::size_t* offset : {&date.start, &date.innerStart, &date.innerEnd, &date.end}) *offset += tail;
+    cuts.push_back(date);
+  }
+  const Element heading = FindElement(lower, "h1", {});
+  if (heading.found()) {
+    std::string text = PlainText(html.substr(heading.innerStart, heading.innerEnd - heading.innerStart));
+    if (!text.empty() && FoldForMatching(text) == FoldForMatching(PlainText(title))) {
+      // Under a navigation block the heading is the page's chrome, as the block is; elsewhere it
+      // is kept aside for a snippet that finds the words nowhere else.
+      if (!nav.found()) sections.heading = std::move(text);
+      cuts.push_back(heading);
+    }
+  }
+  std::sort(cuts.begin(), cuts.end(), [](const Element& a, const Element& b) { return a.start < b.start; });
+  std::string rest;
+  rest.reserve(html.size());
+  std::size_t at = 0;
+  for (const Element& cut : cuts) {
+    if (cut.start < at) continue;  // nested in an earlier cut
+    rest.append(html.substr(at, cut.start - at));
+    rest += ' ';
+    at = cut.end;
+  }
+  if (cuts.empty()) return {{}, {}, PlainText(html, poll)};
+  rest.append(html.substr(at));
+  sections.body = PlainText(rest, poll);
+  return sections;
 }
 
 }  // namespace vellumar

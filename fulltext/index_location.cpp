@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMarkerName = "vellumar-index-complete";
-constexpr const char* kMarkerFirstLine = "vellumar full-text index v1";
+constexpr const char* kMarkerFirstLine = "vellumar full-text index v3";
 constexpr const char* kPartialSuffix = ".partial-";
-constexpr const char* kIndexVersion = "v2-";
+constexpr const char* kIndexVersion = "v3-";
 
 std::string StripTrailingSeparators(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();

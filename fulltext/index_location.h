@@ -8,7 +8,7 @@
 
 namespace vellumar {
 
-// "v2-" and the database's identity (database/identity.h), kept per file version in `cacheFolder`
+// "v3-" and the database's identity (database/identity.h), kept per file version in `cacheFolder`
 // when one is given. The leading version changes when the index layout does. Throws FileError naming
 // the file.
 std::string IndexFolderName(const std::string& databasePath, const std::string& cacheFolder = {});

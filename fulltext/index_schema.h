@@ -1,59 +1,32 @@
 #pragma once
 // How articles are laid out in the Xapian index: shared by the build and the queries, private to
 // fulltext/.
-#include <cstdint>
-#include <string>
-#include <string_view>
+//
+// The index keeps what the queries need and nothing else: one term per word (its English stem), the
+// word counts for ranking, no positions (phrases are checked on the candidates' text), no term lists
+// per document, no stored text (snippets are cut from the article decoded at query time), and a
+// spelling table of the words "did you mean" may offer. The document id is the article number, so a
+// hit needs no stored data to find its article; the title comes from the database's title list.
+#include <cstddef>
 
 namespace vellumar {
 
 inline constexpr const char* kStemLanguage = "english";
 // Each title word counts as this many body words, so a title match ranks above a passing mention.
 inline constexpr unsigned kTitleWeight = 5;
-// Term positions between the title and the body, so a phrase cannot run from one into the other.
-inline constexpr unsigned kTitleGap = 100;
-// The text kept for snippets; matches beyond it still count but show the article's opening.
-inline constexpr std::size_t kStoredTextLimit = 256 * 1024;
 inline constexpr const char* kArticleCountKey = "vellumar.articles";
 inline constexpr const char* kSkippedCountKey = "vellumar.skipped";
+// The database the index was built from, for opening the index without naming it.
+inline constexpr const char* kDatabasePathKey = "vellumar.database";
+// The index proper, one compacted file inside the index folder.
+inline constexpr const char* kIndexFileName = "fulltext.glass";
 
-// The boolean term that names one article.
-inline std::string ArticleTerm(std::int32_t number) { return "Q" + std::to_string(number); }
-
-// Document data: the article number, a NUL, the title as the title list has it (without NULs), a
-// NUL, the text.
-inline std::string StoredData(std::int32_t number, std::string_view title, std::string_view text) {
-  std::string data = std::to_string(number);
-  data += '\0';
-  // A NUL inside the title would end it early here; the results page drops NULs anyway.
-  for (const char c : title)
-    if (c != '\0') data += c;
-  data += '\0';
-  data += text;
-  return data;
-}
-
-struct StoredArticle {
-  std::int32_t number = -1;
-  std::string_view title;
-  std::string_view text;
-};
-
-inline StoredArticle ParseStoredData(std::string_view data) {
-  StoredArticle article;
-  const auto first = data.find('\0');
-  if (first == std::string_view::npos) return article;
-  const auto second = data.find('\0', first + 1);
-  if (second == std::string_view::npos) return article;
-  std::int32_t number = 0;
-  for (const char c : data.substr(0, first)) {
-    if (c < '0' || c > '9' || number > 100000000) return article;
-    number = number * 10 + (c - '0');
-  }
-  article.number = number;
-  article.title = data.substr(first + 1, second - first - 1);
-  article.text = data.substr(second + 1);
-  return article;
-}
+// The spelling table holds the words of titles and the body words seen at least this often: a word
+// met once is as likely a typo or a name as a word worth offering.
+inline constexpr unsigned kSpellingMinimumCount = 2;
+// Words shorter than this are not offered: at an edit distance of two they would match almost anything.
+inline constexpr std::size_t kSpellingMinimumLength = 4;
+// Words longer than this are left out of it too (long runs are numbers, codes and addresses).
+inline constexpr std::size_t kSpellingMaximumLength = 24;
 
 }  // namespace vellumar

@@ -50,7 +50,7 @@ int RunFind(const Args& args, std::ostream& out, std::ostream& err) {
           << ' ' << folder << '\n';
       return 2;
     }
-    const FullTextIndex index(folder);
+    const FullTextIndex index(folder, path);
     const FullTextResults results = index.Search(query, 0, index.ArticleCount());
     if (results.hits.empty()) {
       err << "orx find: no article matches \"" << query << "\"";

@@ -7,7 +7,7 @@
 namespace vellumar {
 
 struct FullTextService::Index {
-  explicit Index(const std::string& folder) : index(folder) {}
+  Index(const std::string& folder, const std::string& databasePath) : index(folder, databasePath) {}
   FullTextIndex index;
 };
 
@@ -64,7 +64,7 @@ void FullTextService::Run(std::string databasePath, std::string indexRoot) {
       const std::lock_guard lock(failureMutex_);
       failure_ = "indexing was stopped.";
     } else {
-      index_ = std::make_unique<Index>(folder);
+      index_ = std::make_unique<Index>(folder, databasePath);
       Report(FullTextState::Ready, 100);
       return;
     }

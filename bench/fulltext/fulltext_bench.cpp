@@ -210,6 +210,29 @@ void BM_FullTextQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_FullTextQuery)->Unit(benchmark::kMillisecond);
 
+// Quoted phrases alone: the index keeps no positions, so each candidate holding the words is read
+// and its text checked; these are the queries that pay for that.
+const std::vector<std::string> kPhraseQueries = {
+    "\"operating system\"",     "\"virtual machine\"", "\"lambda calculus\"", "\"world wide web\"",
+    "\"programming language\"", "\"the computer\"",    "\"of the\"",          "\"machine code\"",
+    "\"file system\"",          "\"a program\"",
+};
+
+void BM_FullTextPhraseQuery(benchmark::State& state) {
+  const FullTextIndex& index = *Sample().index;
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (const std::string& query : kPhraseQueries) {
+      const auto start = Clock::now();
+      const FullTextResults results = index.Search(query, 0, 50);
+      times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      benchmark::DoNotOptimize(results.hits.data());
+    }
+  }
+  ReportDistribution(state, times);
+}
+BENCHMARK(BM_FullTextPhraseQuery)->Unit(benchmark::kMillisecond);
+
 // Baseline: the keyword search of one word (the first word of each query), the list lookup and its
 // postings with titles, as the keyword form runs it before writing its page.
 void BM_KeywordSearchOneWord(benchmark::State& state) {

@@ -52,7 +52,7 @@ struct Store {
 TEST(IndexFolderName, FollowsTheDatabaseIdentity) {
   Store store;
   const std::string name = IndexFolderName(store.database);
-  EXPECT_EQ(name.rfind("v2-", 0), 0u);
+  EXPECT_EQ(name.rfind("v3-", 0), 0u);
   EXPECT_EQ(IndexFolderName(store.database), name) << "same file, same name";
 
   // Same size and modification time, one header byte different: the hash tells them apart.
