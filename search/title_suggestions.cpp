@@ -136,6 +136,12 @@ void AppendFolded(std::string& out, char32_t code) {
 // a multi-byte character.
 bool IsWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80; }
 
+std::string Trimmed(std::string text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
 
 std::string FoldForMatching(std::string_view text) {
@@ -227,6 +233,19 @@ std::vector<TitleMatch> TitleSuggester::Suggest(std::string_view typed, std::siz
         {e.article, std::string_view(titles_).substr(e.titleStart, e.titleLength), candidates[i].kind});
   }
   return matches;
+}
+
+std::int32_t TitleSuggester::ExactTitle(std::string_view typed,
+                                        const std::vector<TitleMatch>& suggested) const {
+  std::string needle = FoldForMatching(typed);
+  needle.erase(0, needle.find_first_not_of(' '));  // what Suggest looked for
+  const std::string folded = Trimmed(needle);
+  if (folded.empty()) return -1;
+  // A title that is the text starts with it and is the shortest such: Suggest puts it first.
+  const std::vector<TitleMatch> again = folded == needle ? std::vector<TitleMatch>() : Suggest(folded, 1);
+  const std::vector<TitleMatch>& matches = folded == needle ? suggested : again;
+  if (matches.empty() || Trimmed(FoldForMatching(matches.front().title)) != folded) return -1;
+  return matches.front().article;
 }
 
 }  // namespace vellumar

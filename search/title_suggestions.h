@@ -45,6 +45,12 @@ class TitleSuggester {
   // titles first, then by folded text, then by article number. Empty typing gives no titles.
   std::vector<TitleMatch> Suggest(std::string_view typed, std::size_t limit) const;
 
+  // The article whose folded title is the folded `typed` text, blanks around either ignored (of
+  // equal titles the lowest article number), or -1. `suggested` is what Suggest gave for `typed`
+  // with any limit of at least 1: the answer is its first title when there is one, so only typing
+  // with a blank at its end costs a second look.
+  std::int32_t ExactTitle(std::string_view typed, const std::vector<TitleMatch>& suggested) const;
+
  private:
   struct Entry {
     std::size_t start = 0;   // of the folded title in folded_

@@ -20,6 +20,7 @@ void FindBox::Open() {
   text_.clear();
   rows_.clear();
   selection_ = -1;
+  exactTitle_ = -1;
   // Titles of a database switched away from would open articles of the new one by their numbers.
   if (!suggester_.Built() || builtFor_ != reader_.DatabaseGeneration()) {
     LoadSearchLists(reader_.database(), reader_.lists());
@@ -30,14 +31,23 @@ void FindBox::Open() {
   if (scope_ == FindScope::Library) library_.Update(reader_.LibraryDatabases());
 }
 
+std::size_t TitleRowsThatFit(int height, int fieldHeight, int rowHeight) {
+  if (rowHeight <= 0) return FindBox::kTitleRows;
+  const int rows = (height - fieldHeight) / rowHeight - 1;
+  return static_cast<std::size_t>(std::clamp(rows, 1, static_cast<int>(FindBox::kTitleRows)));
+}
+
+void FindBox::SetTitleRows(std::size_t rows) { titleRows_ = std::clamp<std::size_t>(rows, 1, kTitleRows); }
+
 void FindBox::SetText(const std::string& text) {
   text_ = text;
   rows_.clear();
   selection_ = -1;
+  exactTitle_ = -1;
   if (text_.find_first_not_of(" \t") == std::string::npos) return;
   if (scope_ == FindScope::Library && library_.DatabaseCount() > 0) {
     const std::string& open = reader_.DatabaseIdentity();
-    for (const LibraryMatch& match : library_.Suggest(text_, kTitleRows)) {
+    for (const LibraryMatch& match : library_.Suggest(text_, titleRows_)) {
       // A title of another database says which.
       if (match.identity == open)
         rows_.push_back({FindRow::Kind::Title, match.title, match.article});
@@ -46,7 +56,9 @@ void FindBox::SetText(const std::string& text) {
                          match.identity});
     }
   } else {
-    for (const TitleMatch& match : suggester_.Suggest(text_, kTitleRows))
+    const std::vector<TitleMatch> matches = suggester_.Suggest(text_, titleRows_);
+    exactTitle_ = suggester_.ExactTitle(text_, matches);
+    for (const TitleMatch& match : matches)
       rows_.push_back({FindRow::Kind::Title, TitleAsUtf8(match.title), match.article});
   }
   rows_.push_back({FindRow::Kind::FullText,
@@ -60,7 +72,9 @@ void FindBox::MoveSelection(int delta) {
 
 bool FindBox::Enter() {
   if (rows_.empty()) return false;
-  return Run(selection_ >= 0 ? rows_[static_cast<std::size_t>(selection_)] : rows_.back());
+  if (selection_ >= 0) return Run(rows_[static_cast<std::size_t>(selection_)]);
+  if (exactTitle_ >= 0) return Run({FindRow::Kind::Title, {}, exactTitle_});
+  return Run(rows_.back());
 }
 
 bool FindBox::Choose(int row) {

@@ -2,6 +2,9 @@
 // The find box's logic, without any GUI: the typed text, the rows under it (the best matching
 // titles, then "Search all articles for “…”"), the chosen row, and what choosing a row does. The
 // window in app/wx shows the field and the rows and forwards keys and clicks here.
+//
+// Enter with no row chosen opens the article whose title is the typed text (compared as the
+// suggestions compare, folded, blanks around it ignored), and runs the full-text search otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,9 +31,11 @@ enum class FindScope { OpenDatabase, Library };
 
 class FindBox {
  public:
-  // Runs the full-text search for the typed text (the last row, or Enter with no title chosen).
+  // Runs the full-text search for the typed text (the last row, or Enter with no row chosen and no
+  // title that is the typed text).
   using FullTextAction = std::function<void(const std::string& text)>;
 
+  // The most title rows the box lists; fewer when the window has no room for them.
   static constexpr std::size_t kTitleRows = 10;
 
   FindBox(Reader& reader, FullTextAction fullText);
@@ -43,6 +48,9 @@ class FindBox {
   // Takes effect at the next Open().
   void SetScope(FindScope scope) { scope_ = scope; }
   FindScope Scope() const { return scope_; }
+  // At most `rows` title rows (1 to kTitleRows) from the next SetText on.
+  void SetTitleRows(std::size_t rows);
+  std::size_t TitleRows() const { return titleRows_; }
 
   // The field now holds `text` (UTF-8): the rows are found again and no row is chosen.
   void SetText(const std::string& text);
@@ -55,8 +63,13 @@ class FindBox {
   // the choice stops at the last row.
   void MoveSelection(int delta);
 
-  // Enter: the chosen row, or the full-text search when no row is chosen. Returns true when it did
-  // something (the window then closes the box); blank typing does nothing.
+  // The article whose title is the typed text (folded, blanks around either ignored; the lowest
+  // article number of equal titles), or -1.
+  std::int32_t ExactTitle() const { return exactTitle_; }
+
+  // Enter: the chosen row; with no row chosen, the article ExactTitle names, or else the full-text
+  // search. Returns true when it did something (the window then closes the box); blank typing does
+  // nothing.
   bool Enter();
   // A click on row `row`: the same as choosing it and pressing Enter.
   bool Choose(int row);
@@ -74,7 +87,13 @@ class FindBox {
   std::string text_;
   std::vector<FindRow> rows_;
   int selection_ = -1;
+  std::int32_t exactTitle_ = -1;
+  std::size_t titleRows_ = kTitleRows;
 };
+
+// How many title rows (1 to FindBox::kTitleRows) fit in `height` pixels under a field of
+// `fieldHeight`, beside the full-text row, each row `rowHeight` high.
+std::size_t TitleRowsThatFit(int height, int fieldHeight, int rowHeight);
 
 // The label of the full-text row: Search all articles for “text”, and while the index is being built
 // a word that the search is being prepared.

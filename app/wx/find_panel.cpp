@@ -2,6 +2,7 @@
 
 #include <wx/control.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -105,9 +106,15 @@ FindPanel::FindPanel(wxWindow* parent, FindBox& box, std::function<void(bool foc
       box_(box),
       closed_(std::move(closed)) {
   SetBackgroundColour(Rgb(kSkyPanel.dark));
+  // The desktop's own text size (GTK scales it for high-DPI), not the window's small panel font:
+  // the box holds what the user types and reads.
+  const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  SetFont(font);
   field_ = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+  field_->SetFont(font);
   field_->SetHint("Find a title");
   rows_ = new FindRows(this, box_, [this](bool ran) { Run(ran); });
+  rows_->SetFont(font);
 
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(field_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(kBorder));
@@ -154,7 +161,17 @@ bool FindPanel::Holds(const wxWindow* window) const {
 
 void FindPanel::FitRows() {
   const int width = std::min(FromDIP(kWidth), std::max(0, pageArea_.width - FromDIP(16)));
-  const int fieldHeight = field_->GetBestSize().y;
+  // The theme sizes the field for its own idea of the font, too small for a large desktop font:
+  // keep room for a line of the field's text.
+  const int fieldHeight = std::max(field_->GetBestSize().y, field_->GetCharHeight() + FromDIP(10));
+  field_->SetMinSize(wxSize(-1, fieldHeight));
+  // As many titles as the page's height holds; a changed count finds the rows again.
+  const std::size_t titleRows =
+      TitleRowsThatFit(pageArea_.height - 2 * FromDIP(kBorder), fieldHeight, rows_->RowHeight());
+  if (titleRows != box_.TitleRows()) {
+    box_.SetTitleRows(titleRows);
+    if (!box_.Rows().empty()) box_.SetText(box_.Text());
+  }
   const int rowsHeight = static_cast<int>(box_.Rows().size()) * rows_->RowHeight();
   const int height = 2 * FromDIP(kBorder) + fieldHeight + rowsHeight;
   SetSize(pageArea_.x + (pageArea_.width - width) / 2, pageArea_.y, width, height);
@@ -163,6 +180,9 @@ void FindPanel::FitRows() {
   if (trace::On()) {
     const wxPoint at = GetPosition() + rows_->GetPosition();
     trace::FindLayout(at.x, at.y, rows_->GetSize().x, rows_->RowHeight());
+    wxClientDC dc(this);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    trace::FindFont(field_->GetCharHeight(), rows_->GetCharHeight(), dc.GetCharHeight(), titleRows);
   }
 }
 

@@ -65,6 +65,10 @@ void FindLayout(int x, int y, int width, int rowHeight) {
   Line("find layout", std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
                           std::to_string(rowHeight));
 }
+void FindFont(int field, int rows, int desktop, std::size_t titleRows) {
+  Line("find font", std::to_string(field) + " " + std::to_string(rows) + " " + std::to_string(desktop) + " " +
+                        std::to_string(titleRows));
+}
 void FindRows(const std::string& line) { Line("find rows", line); }
 
 void FullText(const char* state, int percent) {

@@ -2,6 +2,7 @@
 // The trace: one line on standard error for each event below, when VELLUMAR_TRACE is set. The GUI
 // tests and the GUI benchmark read these lines, so their wording is defined here and nowhere else.
 // Timed lines start with "[milliseconds of the steady clock] ".
+#include <cstddef>
 #include <string>
 
 namespace vellumar::trace {
@@ -36,6 +37,8 @@ void FindHighlight();
 void FindOpen();
 void FindClosed();
 void FindLayout(int x, int y, int width, int rowHeight);
+// The text heights of the field, the rows and the desktop's normal font, and the title rows shown.
+void FindFont(int field, int rows, int desktop, std::size_t titleRows);
 void FindRows(const std::string& line);
 
 // The full-text index: `state` is its name (idle, preparing, ready, unavailable).

@@ -142,6 +142,22 @@ void BM_SuggestTyping(benchmark::State& state) {
 }
 BENCHMARK(BM_SuggestTyping)->Unit(benchmark::kMillisecond);
 
+// What the find box does per keystroke: the rows, and whether the text is a title (Return opens it).
+void BM_SuggestTypingWithExactTitle(benchmark::State& state) {
+  Setup& s = Shared();
+  std::vector<double> wallUs, cpuUs;
+  for (auto _ : state) {
+    for (const std::string& typed : s.keystrokes) {
+      const Stopwatch watch;
+      auto matches = s.suggester.Suggest(typed, 10);
+      benchmark::DoNotOptimize(s.suggester.ExactTitle(typed, matches));
+      watch.Stop(wallUs, cpuUs);
+    }
+  }
+  ReportKeystrokes(state, wallUs, cpuUs);
+}
+BENCHMARK(BM_SuggestTypingWithExactTitle)->Unit(benchmark::kMillisecond);
+
 void BM_FoldedScanBaseline(benchmark::State& state) {
   Setup& s = Shared();
   std::vector<double> wallUs, cpuUs;

@@ -10,6 +10,8 @@
 //   write_fixture PATH indexing        the small encyclopedia with an article of 15 MiB of words
 //                                      that each begin with a lone '&', long to index
 //   write_fixture PATH other           a second encyclopedia: the same page names, other words
+//   write_fixture PATH lisp            the small encyclopedia with "Lisp" and two longer titles
+//                                      that start with it, for the find box's Return
 // In the small encyclopedia the subject index gains a second link, to a long article 4 that scrolls
 // and holds words to find.
 #include <cstdio>
@@ -152,6 +154,24 @@ Fixture Indexing() {
   return f;
 }
 
+// "lisp" starts three titles; the shortest is the one typed. "arc" starts more titles than the box
+// lists.
+Fixture Lisp() {
+  Fixture f = vellumar::test::SmallEncyclopedia();
+  f.articles[5] = "<html><body><h1>Lisp</h1><p>A family of programming languages.</p></body></html>";
+  f.articles[6] =
+      "<html><body><h1>LISP Machine LISP</h1><p>The Lisp dialect of the MIT machine.</p></body></html>";
+  f.articles[7] = "<html><body><h1>Lisp machine</h1><p>A computer built to run Lisp.</p></body></html>";
+  f.titles[5] = "Lisp";
+  f.titles[6] = "LISP Machine LISP";
+  f.titles[7] = "Lisp machine";
+  for (int n = 1; n <= 14; ++n) {
+    f.articles[10 + n] = "<html><body><h1>Arc " + std::to_string(n) + "</h1></body></html>";
+    f.titles[10 + n] = "Arc " + std::to_string(n);
+  }
+  return f;
+}
+
 // Forty paragraphs, "quartz" in seven of them (twice as "Quartz"), and a magenta block at the end
 // that shows on screen only when the page is scrolled down.
 std::string LongArticle() {
@@ -191,19 +211,21 @@ int main(int argc, char** argv) {
   const bool loops = argc == 3 && std::string(argv[2]) == "loops";
   const bool indexing = argc == 3 && std::string(argv[2]) == "indexing";
   const bool other = argc == 3 && std::string(argv[2]) == "other";
-  if (argc != 2 && !attacks && !bombs && !fulltext && !loops && !indexing && !other) {
+  const bool lisp = argc == 3 && std::string(argv[2]) == "lisp";
+  if (argc != 2 && !attacks && !bombs && !fulltext && !loops && !indexing && !other && !lisp) {
     std::cerr << "usage: write_fixture <path of Orrindex.orx> [attacks <port> | bombs | fulltext | loops | "
-                 "indexing | other]\n";
+                 "indexing | other | lisp]\n";
     return 2;
   }
   vellumar::test::Fixture fixture = attacks    ? Attacks(argv[3])
                                     : bombs    ? Bombs()
                                     : loops    ? Loops()
                                     : indexing ? Indexing()
+                                    : lisp     ? Lisp()
                                     : fulltext ? vellumar::test::FullTextGuiEncyclopedia()
                                     : other    ? Other()
                                                : vellumar::test::SmallEncyclopedia();
-  if (!attacks && !bombs && !fulltext && !loops && !indexing && !other) {
+  if (!attacks && !bombs && !fulltext && !loops && !indexing && !other && !lisp) {
     fixture.articles[4] = LongArticle();
     fixture.titles[4] = "Delta";
     fixture.articles[2670] =

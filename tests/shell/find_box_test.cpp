@@ -21,6 +21,14 @@ Fixture FindFixture() {
   f.titles[5] = "Decompiler";
   f.titles[6] = "Cross compiler";
   f.titles[7] = "Caf\xE9";  // an old 8-bit title: shown as UTF-8
+  f.articles[7] = "<html><body><h1>Cafe</h1></body></html>";
+  // A title that starts two others, one of them its twin under a higher article number.
+  f.articles[8] = "<html><body><h1>Lisp</h1></body></html>";
+  f.articles[9] = "<html><body><h1>LISP Machine LISP</h1></body></html>";
+  f.articles[10] = "<html><body><h1>Lisp again</h1></body></html>";
+  f.titles[8] = "Lisp";
+  f.titles[9] = "LISP Machine LISP";
+  f.titles[10] = "Lisp";
   return f;
 }
 
@@ -160,6 +168,81 @@ TEST(FindBox, FullTextRowRunsTheFullTextSearchForTheTypedText) {
     EXPECT_EQ(rig.fullTextQueries, std::vector<std::string>{"Comp ute"}) << c.label;
     EXPECT_TRUE(rig.browser.navigations.empty()) << c.label;
   }
+}
+
+TEST(FindBox, EnterWithNoRowChosenOpensTheTitleThatIsTheTypedText) {
+  const struct {
+    std::string typed;
+    std::int32_t article;  // -1: the full-text search runs
+  } cases[] = {
+      {"lisp", 8},                 // the lower article number of two equal titles
+      {"  LISP  ", 8},             // case and blanks around it do not count
+      {"lisp machine lisp", 9},    // a longer title that the shorter one starts
+      {"LISP\tmachine  lisp", 9},  // blanks fold to one space, as for the suggestions
+      {"CAFE", 7},                 // accents fold: the 8-bit title Caf\xE9
+      {"caf\xC3\xA9 ", 7},
+      {"lis", -1},  // only the start of titles
+      {"lisp mach", -1},
+      {"machine lisp", -1},  // inside a title
+      {"comp", -1},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t titleRows : {FindBox::kTitleRows, std::size_t{1}}) {
+      FindRig rig;
+      rig.box.SetTitleRows(titleRows);
+      rig.box.SetText(c.typed);
+      EXPECT_EQ(rig.box.ExactTitle(), c.article) << c.typed;
+      EXPECT_TRUE(rig.box.Enter()) << c.typed;
+      if (c.article < 0) {
+        EXPECT_EQ(rig.fullTextQueries, std::vector<std::string>{c.typed}) << c.typed;
+        EXPECT_TRUE(rig.browser.navigations.empty()) << c.typed;
+      } else {
+        EXPECT_TRUE(rig.fullTextQueries.empty()) << c.typed;
+        EXPECT_EQ(rig.reader.CurrentPage(), std::to_string(c.article) + ".htm") << c.typed;
+        EXPECT_TRUE(fs::exists(rig.Page(std::to_string(c.article) + ".htm"))) << c.typed;
+      }
+    }
+  }
+}
+
+TEST(FindBox, AChosenRowWinsOverTheTitleThatIsTheTypedText) {
+  FindRig rig;
+  rig.box.SetText("lisp");
+  ASSERT_EQ(rig.box.Rows().size(), 4u);  // Lisp, Lisp, LISP Machine LISP, the full-text row
+  rig.box.MoveSelection(+3);
+  EXPECT_TRUE(rig.box.Enter());
+  EXPECT_EQ(rig.reader.CurrentPage(), "9.htm");
+
+  rig.box.SetText("lisp");
+  for (int i = 0; i < 4; ++i) rig.box.MoveSelection(+1);  // the full-text row, chosen
+  EXPECT_TRUE(rig.box.Enter());
+  EXPECT_EQ(rig.fullTextQueries, std::vector<std::string>{"lisp"});
+  EXPECT_EQ(rig.reader.CurrentPage(), "9.htm");
+}
+
+TEST(FindBox, TitleRowsAreLimitedToWhatTheWindowFits) {
+  FindRig rig;
+  rig.box.SetTitleRows(2);
+  rig.box.SetText("comp");
+  EXPECT_EQ(rig.Labels(), (std::vector<std::string>{"Compiler", "Cross compiler",
+                                                    "Search all articles for " + kOpen + "comp" + kClose}));
+  rig.box.SetTitleRows(0);
+  EXPECT_EQ(rig.box.TitleRows(), 1u);
+  rig.box.SetTitleRows(50);
+  EXPECT_EQ(rig.box.TitleRows(), FindBox::kTitleRows);
+
+  const struct {
+    int height, fieldHeight, rowHeight;
+    std::size_t rows;
+  } cases[] = {
+      {340, 30, 20, 10},                   // room for more: the most the box lists
+      {230, 30, 20, 9},                    // 10 rows fit, one of them the full-text row
+      {229, 30, 20, 8},  {60, 30, 20, 1},  // always one title row
+      {10, 30, 20, 1},   {340, 30, 0, 10},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TitleRowsThatFit(c.height, c.fieldHeight, c.rowHeight), c.rows)
+        << c.height << " " << c.fieldHeight << " " << c.rowHeight;
 }
 
 TEST(FindBox, NothingHappensWithoutTextOrOutsideTheRows) {

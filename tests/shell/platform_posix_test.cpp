@@ -90,7 +90,7 @@ TEST(Platform, ExecutableFolderIsAbsoluteAndHoldsTheRunningProgram) {
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(folder.front(), '/');
   EXPECT_EQ(folder.back(), '/');
-  EXPECT_TRUE(fs::exists(folder + "shell_startup_test"));
+  EXPECT_TRUE(fs::exists(folder + "shell_tests"));
 }
 
 // --- The page folder of a read-only install --------------------------------------------------

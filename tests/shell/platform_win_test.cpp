@@ -59,7 +59,7 @@ TEST(Platform, ExecutableFolderIsADrivePathAndHoldsTheRunningProgram) {
   ASSERT_GE(folder.size(), 3u);
   EXPECT_EQ(folder.substr(1, 2), ":\\");
   EXPECT_EQ(folder.back(), '\\');
-  EXPECT_TRUE(FileExists(folder + "shell_startup_test.exe"));
+  EXPECT_TRUE(FileExists(folder + "shell_tests.exe"));
 }
 
 struct CacheCase {
