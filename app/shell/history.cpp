@@ -10,8 +10,8 @@
 #include "pages/page_names.h"
 #include "pages/text_rules.h"
 #include "search/search_page.h"
-#include "store/memory_pages.h"
 #include "store/library_address.h"
+#include "store/memory_pages.h"
 
 namespace vellumar {
 

@@ -1,7 +1,7 @@
 #include "app/wx/main_window.h"
 
-#include <wx/display.h>
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/filedlg.h>
 #include <wx/settings.h>

@@ -126,7 +126,7 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   std::unique_ptr<BrowsingHistory> history_;
   std::unique_ptr<view_ops::PageFinder> finder_;
   std::unique_ptr<FindInPage> findInPage_;
-  int zoom_ = 100;  // per cent, for every page until the program ends
+  int zoom_ = 100;            // per cent, for every page until the program ends
   std::string databaseFile_;  // given on the command line; empty: the database beside the program
   std::unique_ptr<Reader> reader_;
   std::unique_ptr<FindBox> findBox_;
