@@ -276,7 +276,7 @@ class IndexingStop(AttackTestCase):
         reader.wait_shown("help.html", timeout=60)
         reader.find_window()
         reader.wait_line(r"fulltext preparing 0$", timeout=30)
-        # Entries 0 to 25 take no time; then the indexer is inside the 15 MiB article for seconds.
+        # Entries 0 to 25 take no time; then the indexer is inside the six 15 MiB articles for seconds.
         time.sleep(1.5)
         self.assertFalse([line for line in reader.lines if "fulltext ready" in line], "indexed too soon")
         self.assertLess(self.close_and_time(reader), 1.0)

@@ -7,7 +7,7 @@
 //   write_fixture PATH fulltext        articles for the full-text search test
 //   write_fixture PATH loops           pages that refresh to each other, and an article far past
 //                                      the display limit
-//   write_fixture PATH indexing        the small encyclopedia with an article of 15 MiB of words
+//   write_fixture PATH indexing        the small encyclopedia with six articles of 15 MiB of words
 //                                      that each begin with a lone '&', long to index
 //   write_fixture PATH other           a second encyclopedia: the same page names, other words
 //   write_fixture PATH lisp            the small encyclopedia with "Lisp" and two longer titles
@@ -148,8 +148,12 @@ Fixture Indexing() {
   Fixture f = vellumar::test::SmallEncyclopedia();
   std::string page = "<html><body><p>";
   for (int i = 0; page.size() < (std::size_t{15} << 20); ++i) page += "&w" + std::to_string(i % 50000) + " ";
-  f.articles[26] = page + "</p></body></html>";
-  f.titles[26] = "Ampersands";
+  // Six of them: the index reads one in about a second on an idle machine, and the test needs the
+  // indexer busy for longer than that.
+  for (int n = 26; n < 32; ++n) {
+    f.articles[n] = page + "</p></body></html>";
+    f.titles[n] = "Ampersands " + std::to_string(n - 25);
+  }
   f.lzma.level = 1;
   return f;
 }
