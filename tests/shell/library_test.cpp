@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/shell/address.h"
 #include "app/shell/find_box.h"
 #include "app/shell/history.h"
 #include "database/identity.h"
@@ -306,9 +307,10 @@ TEST(SwitchDatabase, BackToADatabaseWhoseFileIsGoneSaysWhereItWasLastSeen) {
 TEST(SwitchDatabase, ADroppedDatabaseFileOpensInPlaceOfTheShownOne) {
   LibraryRig rig;
   bool cancel = false;
-  rig.history.BeforeNavigate("file://" + rig.dir / "other.orx", cancel);
+  rig.history.BeforeNavigate(FileUrlFromPath(rig.dir / "other.orx"), cancel);
   EXPECT_TRUE(cancel) << "the view must not load the file itself";
-  EXPECT_EQ(rig.reader.DatabasePath(), rig.dir / "other.orx");
+  // The same file, whatever separators the URL's path comes back with.
+  EXPECT_TRUE(fs::equivalent(rig.reader.DatabasePath(), rig.dir / "other.orx")) << rig.reader.DatabasePath();
   EXPECT_EQ(rig.browser.navigations.back(), rig.reader.PageFolder() + "help.html");
 }
 
