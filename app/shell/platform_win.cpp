@@ -7,29 +7,10 @@
 #include <string>
 
 #include "app/shell/platform.h"
+#include "database/windows_folders.h"
 #include "database/windows_text.h"
 
 namespace vellumar {
-namespace {
-
-bool IsDelimiter(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
-
-// An absolute path names a drive (X:\ or X:/) or a network share (\\server\share).
-bool IsAbsolute(const std::wstring& path) {
-  if (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) return true;
-  return path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
-}
-
-std::wstring Environment(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return {};
-  std::wstring value(size, L'\0');
-  const DWORD length = GetEnvironmentVariableW(name, value.data(), size);
-  value.resize(length < size ? length : 0);
-  return value;
-}
-
-}  // namespace
 
 std::string ExecutableFolder() {
   // The loader truncates silently apart from the error code, so grow the buffer until it fits.
@@ -41,7 +22,7 @@ std::string ExecutableFolder() {
     if (n < buffer.size()) {
       buffer.resize(n);
       std::size_t end = buffer.size();
-      while (end > 0 && !IsDelimiter(buffer[end - 1])) --end;
+      while (end > 0 && !IsWindowsPathDelimiter(buffer[end - 1])) --end;
       if (end == 0) throw std::runtime_error("Cannot find the executable's folder.");
       return Utf8FromWide(std::wstring_view(buffer).substr(0, end));
     }
@@ -49,33 +30,9 @@ std::string ExecutableFolder() {
   }
 }
 
-bool IsWritableFolder(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::wstring wide;
-  try {
-    wide = WideFromUtf8(folder);
-  } catch (const std::range_error&) {
-    return false;
-  }
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-  // Create a probe file and let the system delete it on close: that is exactly the permission asked.
-  if (!IsDelimiter(wide.back())) wide += L'\\';
-  wide += L"vellumar-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  const HANDLE probe = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(probe);
-  return true;
-}
+bool IsWritableFolder(const std::string& folder) { return IsWritableWindowsFolder(folder); }
 
-std::string UserCacheFolder() {
-  // Only an absolute LOCALAPPDATA counts; a relative one would depend on the working directory.
-  std::wstring folder = Environment(L"LOCALAPPDATA");
-  if (!IsAbsolute(folder)) return {};
-  if (!IsDelimiter(folder.back())) folder += L'\\';
-  return Utf8FromWide(folder);
-}
+std::string UserCacheFolder() { return AbsoluteFolderFromEnvironment(L"LOCALAPPDATA"); }
 
 std::uint32_t RandomSeed() {
   LARGE_INTEGER counter{};
