@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/shell/platform.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
@@ -53,7 +54,7 @@ std::string PercentDecode(std::string_view text) {
   return decoded;
 }
 
-std::string FileUrlFromPath(const std::string& path) { return "file://" + PercentEncode(path, "/"); }
+std::string FileUrlFromPath(const std::string& path) { return "file://" + FileUrlPathFromLocalPath(path); }
 
 std::string LocalPathFromUrl(const std::string& url) {
   constexpr std::string_view kScheme = "file://";
@@ -68,7 +69,7 @@ std::string LocalPathFromUrl(const std::string& url) {
   // The query and fragment stay as they are: they are not part of the file's name, and a page
   // address with a fragment must keep it to pass through as a jump within a page.
   const auto tail = rest.find_first_of("?#");
-  std::string path = PercentDecode(rest.substr(0, tail));
+  std::string path = LocalPathFromFileUrlPath(PercentDecode(rest.substr(0, tail)));
   if (tail != std::string_view::npos) path += rest.substr(tail);
   return path;
 }
