@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pages/address_query.h"
 #include "pages/html_escape.h"
 #include "pages/page_file.h"
 #include "store/library_address.h"
@@ -75,31 +76,6 @@ std::size_t ReadCount(std::string_view digits, std::size_t most) {
     n = std::min(most, n * 10 + static_cast<std::size_t>(c - '0'));
   }
   return n;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Form encoding: '+' is a space, %XX a byte; a % without two hex digits stays as it is.
-std::string FormDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -242,16 +218,7 @@ std::optional<MemoryPageRequest> ParseMemoryPageAddress(std::string_view path) {
     return std::nullopt;
   if (question == std::string_view::npos) return request;
 
-  std::string_view rest = path.substr(question + 1);
-  rest = rest.substr(0, rest.find('#'));
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-    const auto equals = pair.find('=');
-    const std::string_view key = pair.substr(0, equals);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+  for (const auto& [key, value] : QueryPairs(path.substr(question + 1))) {
     if (key == "q") {
       request.filter = FormDecode(value);
     } else if (key == "start") {

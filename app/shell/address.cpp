@@ -38,22 +38,6 @@ const char* const kReadFormsScript =
     "lines.push(pairs.join('&'));}"
     "return lines.join('\\n');})()";
 
-std::string PercentDecode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
-    if (low >= 0) {
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
-
 std::string FileUrlFromPath(const std::string& path) { return "file://" + FileUrlPathFromLocalPath(path); }
 
 std::string LocalPathFromUrl(const std::string& url) {

@@ -62,6 +62,20 @@ class LibraryCase(ReaderTestCase):
                 counts[pixel] = counts.get(pixel, 0) + 1
         return max(counts, key=counts.get)
 
+    def other_opened(self, reader, since, screenshot=None):
+        """Waits for other.orx's help page in its own page folder, opens its subjects (Ctrl+I) and
+        checks their ground on screen; returns the folder."""
+        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", since, 30)
+        other = self.other_folder(reader)
+        mark = reader.mark()
+        reader.key("ctrl+i")
+        self.wait_loaded(reader, other, "2670.htm", mark)
+        time.sleep(0.3)
+        if screenshot:
+            self.display.screenshot(os.path.join(fx.ARTEFACTS, screenshot))
+        self.assertEqual(self.ground(reader), OTHER_GROUND, "the other database's page is on screen")
+        return other
+
     def read(self, folder, name):
         with open(os.path.join(folder, name), "rb") as f:
             return f.read().decode("utf-8", "replace")
@@ -122,14 +136,7 @@ class Switching(LibraryCase):
         reader.type(os.path.join(reader.cwd, "other.orx"))
         time.sleep(0.5)
         reader.key("Return")
-        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", mark, 30)
-        other = self.other_folder(reader)
-
-        mark = reader.mark()
-        reader.key("ctrl+i")
-        self.wait_loaded(reader, other, "2670.htm", mark)
-        time.sleep(0.3)
-        self.assertEqual(self.ground(reader), OTHER_GROUND)
+        other = self.other_opened(reader, mark)
         self.assertTrue(os.path.exists(os.path.join(beside, "orrindex.css")), "the first folder is left alone")
 
         # The library: both databases, the open one first and marked, the other a link.
@@ -218,14 +225,7 @@ class Dropping(LibraryCase):
         left, top, width, height = reader.geometry()
         mark = reader.mark()
         self.drag_from_source(reader, os.path.join(reader.cwd, "other.orx"), left + width // 2, top + height // 2)
-        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", mark, 30)
-        other = self.other_folder(reader)
-        mark = reader.mark()
-        reader.key("ctrl+i")
-        self.wait_loaded(reader, other, "2670.htm", mark)
-        time.sleep(0.3)
-        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-dropped.png"))
-        self.assertEqual(self.ground(reader), OTHER_GROUND, "the dropped database's page is on screen")
+        self.other_opened(reader, mark, "library-dropped.png")
         # The drop reached the window, not the page: the engine never navigated to the file.
         self.assertFalse([line for line in reader.lines if "other.orx" in line], reader.lines)
 
