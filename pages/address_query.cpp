@@ -1,8 +1,12 @@
 #include "pages/address_query.h"
 
+#include <algorithm>
+
 namespace vellumar {
 
 namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -45,6 +49,21 @@ std::vector<QueryPair> QueryPairs(std::string_view query) {
                      equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1)});
   }
   return pairs;
+}
+
+std::optional<LocalAddress> SplitLocalAddress(std::string_view address) {
+  const auto question = address.find('?');
+  const std::string_view location = address.substr(0, question);
+  if (location.find("://") != std::string_view::npos) return std::nullopt;
+  const auto slash = location.find_last_of("/\\");
+  return LocalAddress{slash == std::string_view::npos ? location : location.substr(slash + 1),
+                      question == std::string_view::npos ? std::string_view() : address.substr(question + 1)};
+}
+
+bool IsPageName(std::string_view name, std::string_view pageName) {
+  return name.size() == pageName.size() &&
+         std::equal(name.begin(), name.end(), pageName.begin(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 }  // namespace vellumar

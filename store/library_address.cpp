@@ -13,15 +13,6 @@ constexpr std::size_t kMostIdentityChars = 40;
 constexpr std::size_t kMostPageChars = 2048;
 constexpr std::size_t kMostKeyChars = 64;
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
 // A page of the page folder by its own name, with an optional query: nothing that leaves the folder.
 bool PlainPageAddress(std::string_view page) {
   if (page.empty() || page.size() > kMostPageChars) return false;
@@ -66,18 +57,12 @@ std::string LibraryForgetAddress(std::string_view identity, std::string_view key
 }
 
 std::optional<LibraryRequest> ParseLibraryAddress(std::string_view path) {
-  const auto question = path.find('?');
-  const std::string_view location = path.substr(0, question);
   // Only the page folder's own file: a web address never opens a database.
-  if (location.find("://") != std::string_view::npos) return std::nullopt;
-  const auto slash = location.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? location : location.substr(slash + 1);
-  if (!SameNameIgnoringCase(name, kLibraryPageName)) return std::nullopt;
+  const std::optional<LocalAddress> address = SplitLocalAddress(path);
+  if (!address || !IsPageName(address->name, kLibraryPageName)) return std::nullopt;
   LibraryRequest request;
-  if (question == std::string_view::npos) return request;
-
   std::optional<LibraryRequest::Action> action;
-  for (const auto& [key, value] : QueryPairs(path.substr(question + 1))) {
+  for (const auto& [key, value] : QueryPairs(address->query)) {
     if (key == "open" || key == "forget") {
       action = key == "open" ? LibraryRequest::Action::Open : LibraryRequest::Action::Forget;
       request.identity = PercentDecode(value);

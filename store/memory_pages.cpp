@@ -78,13 +78,6 @@ std::size_t ReadCount(std::string_view digits, std::size_t most) {
   return n;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // Links to the slices before and after the one shown, when there are any.
 template <typename AddressOf>
 std::string Pager(std::size_t start, const EntrySlice& slice, std::size_t perPage, std::string_view newerText,
@@ -203,22 +196,18 @@ std::string HistoryPageText(const EntryQuery& query, const EntrySlice& slice,
 }
 
 std::optional<MemoryPageRequest> ParseMemoryPageAddress(std::string_view path) {
-  const auto question = path.find('?');
-  const std::string_view location = path.substr(0, question);
   // Only the page folder's own files: a web address never reaches the store.
-  if (location.find("://") != std::string_view::npos) return std::nullopt;
-  const auto slash = location.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? location : location.substr(slash + 1);
+  const std::optional<LocalAddress> address = SplitLocalAddress(path);
+  if (!address) return std::nullopt;
   MemoryPageRequest request;
-  if (SameNameIgnoringCase(name, kBookmarksPageName))
+  if (IsPageName(address->name, kBookmarksPageName))
     request.page = MemoryPageRequest::Page::Bookmarks;
-  else if (SameNameIgnoringCase(name, kHistoryPageName))
+  else if (IsPageName(address->name, kHistoryPageName))
     request.page = MemoryPageRequest::Page::History;
   else
     return std::nullopt;
-  if (question == std::string_view::npos) return request;
 
-  for (const auto& [key, value] : QueryPairs(path.substr(question + 1))) {
+  for (const auto& [key, value] : QueryPairs(address->query)) {
     if (key == "q") {
       request.filter = FormDecode(value);
     } else if (key == "start") {

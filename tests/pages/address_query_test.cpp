@@ -52,5 +52,31 @@ TEST(AddressQuery, SplitsPairsUpToTheFragmentWithoutDecoding) {
   }
 }
 
+TEST(AddressQuery, SplitsALocalAddressIntoItsPageNameAndQuery) {
+  const struct {
+    const char* address;
+    bool local;
+    const char* name;
+    const char* query;
+  } cases[] = {
+      {"/tmp/HTML/library.htm?open=1-2", true, "library.htm", "open=1-2"},
+      {"C:\\Reader\\HTML\\Bookmarks.HTM", true, "Bookmarks.HTM", ""},
+      {"history.htm?q=a/b://c", true, "history.htm", "q=a/b://c"},  // a web address in the query is text
+      {"/a/b/?x", true, "", "x"},
+      {"http://example.org/library.htm?open=1-2", false, "", ""},
+      {"file:///tmp/library.htm", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<LocalAddress> address = SplitLocalAddress(c.address);
+    ASSERT_EQ(address.has_value(), c.local) << c.address;
+    if (!address) continue;
+    EXPECT_EQ(address->name, c.name) << c.address;
+    EXPECT_EQ(address->query, c.query) << c.address;
+  }
+  EXPECT_TRUE(IsPageName("LIBRARY.htm", "library.htm"));
+  EXPECT_FALSE(IsPageName("library.html", "library.htm"));
+  EXPECT_FALSE(IsPageName("\xC9t\xC9.htm", "\xE9t\xE9.htm"));  // ASCII letters only, whatever the bytes
+}
+
 }  // namespace
 }  // namespace vellumar
