@@ -123,9 +123,12 @@ std::string BookmarksAddress(std::size_t start) {
 
 std::string BookmarksPageText(const EntryQuery& query, const EntrySlice& slice,
                               const MemoryPageContext& context) {
+  // The way to the other databases, whose bookmarks are listed here too.
+  const std::string libraryLink = "<p><a href=\"" + std::string(kLibraryPageName) +
+                                  "\">The library</a>: every database opened so far.</p>";
   std::string body;
   if (slice.total == 0) {
-    body = "<p>No bookmarks yet. Press Ctrl+D on an article to bookmark it.</p>";
+    body = "<p>No bookmarks yet. Press Ctrl+D on an article to bookmark it.</p>" + libraryLink;
     return Page("Bookmarks", body);
   }
   body.reserve(slice.entries.size() * 200 + 512);
@@ -148,6 +151,7 @@ std::string BookmarksPageText(const EntryQuery& query, const EntrySlice& slice,
   body += "</ul>";
   body += Pager(query.start, slice, kBookmarksPerPage, "Newer bookmarks", "Older bookmarks",
                 [](std::size_t start) { return BookmarksAddress(start); });
+  body += libraryLink;
   return Page("Bookmarks", body);
 }
 

@@ -1,6 +1,6 @@
 """GUI tests of opening other databases: a database on the command line, switching with Ctrl+O, the
 library page (Ctrl+Shift+O) and its links, Back and Forward across databases, a database file dropped
-on the page, and the page folder of each database.
+on the page, the bookmarks page's link to the library, and the page folder of each database.
 
 Run as: library_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
 """
@@ -75,6 +75,10 @@ class LibraryCase(ReaderTestCase):
             self.display.screenshot(os.path.join(fx.ARTEFACTS, screenshot))
         self.assertEqual(self.ground(reader), OTHER_GROUND, "the other database's page is on screen")
         return other
+
+    def page_area(self, reader):
+        left, top, width, height = reader.geometry()
+        return left + FRAME + 4, top + 40, width - 40, 120
 
     def read(self, folder, name):
         with open(os.path.join(folder, name), "rb") as f:
@@ -182,10 +186,6 @@ class Switching(LibraryCase):
         self.wait_loaded(reader, other, "help.html", mark)
         self.assertFalse(any(line.startswith("error") for line in reader.lines), reader.lines)
 
-    def page_area(self, reader):
-        left, top, width, height = reader.geometry()
-        return left + FRAME + 4, top + 40, width - 40, 120
-
 
 class Dropping(LibraryCase):
     def drag_from_source(self, reader, path, x, y):
@@ -218,16 +218,29 @@ class Dropping(LibraryCase):
         poll(lambda: "ended" in said, 10, "the drag to end (the drag source said %r)" % said)
         return said
 
-    def test_a_database_dropped_on_the_page_opens_in_place_of_the_shown_one(self):
+    def test_a_dropped_database_opens_and_its_bookmarks_page_leads_to_the_library(self):
         reader = self.start_with()
         reader.wait_shown("help.html", timeout=60)
         reader.find_window()
         left, top, width, height = reader.geometry()
         mark = reader.mark()
         self.drag_from_source(reader, os.path.join(reader.cwd, "other.orx"), left + width // 2, top + height // 2)
-        self.other_opened(reader, mark, "library-dropped.png")
+        other = self.other_opened(reader, mark, "library-dropped.png")
         # The drop reached the window, not the page: the engine never navigated to the file.
         self.assertFalse([line for line in reader.lines if "other.orx" in line], reader.lines)
+
+        # The bookmarks page leads to the library: Tab reaches its link, Return follows it.
+        mark = reader.mark()
+        reader.key("ctrl+b")
+        self.wait_loaded(reader, other, "bookmarks.htm", mark)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-bookmarks-link.png"))
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        self.wait_loaded(reader, other, "library.htm", mark)
+        self.assertIn("(open now)", self.read(other, "library.htm"))
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-from-bookmarks.png"))
+        self.assertIn("Library", self.display.read_text(*self.page_area(reader)))
 
 
 if __name__ == "__main__":

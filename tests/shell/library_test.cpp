@@ -8,6 +8,7 @@
 #include "app/shell/address.h"
 #include "app/shell/find_box.h"
 #include "app/shell/history.h"
+#include "app/shell/memory.h"
 #include "database/identity.h"
 #include "pages/html_escape.h"
 #include "search/search_page.h"
@@ -402,6 +403,19 @@ TEST(Library, ItsLinksOpenAPageOfAnotherDatabaseAndForgetOnlyWithTheRunsKey) {
   EXPECT_TRUE(rig.Click(LibraryForgetAddress(rig.reader.DatabaseIdentity(), rig.reader.LibraryKey())));
   EXPECT_EQ(rig.store.KnownDatabases().size(), 1u);
   EXPECT_TRUE(rig.host.messages.empty());
+}
+
+TEST(Library, TheBookmarksPageLeadsToIt) {
+  LibraryRig rig;
+  ReaderMemory memory(rig.reader, rig.history, rig.store, [](const std::string&) {});
+  memory.Start();
+  memory.ShowBookmarks();
+  ASSERT_EQ(rig.reader.CurrentPage(), "bookmarks.htm");
+  ASSERT_NE(rig.Read("bookmarks.htm").find("<a href=\"library.htm\">"), std::string::npos);
+  EXPECT_TRUE(rig.Click("library.htm"));
+  EXPECT_EQ(rig.reader.CurrentPage(), "library.htm");
+  EXPECT_EQ(rig.browser.navigations.back(), rig.reader.PageFolder() + "library.htm");
+  EXPECT_NE(rig.Read("library.htm").find("<b>Orrindex</b> (open now)"), std::string::npos);
 }
 
 TEST(Library, AnUnknownIdentityIsReportedAndNothingChanges) {
