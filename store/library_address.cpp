@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pages/address_query.h"
 #include "pages/html_escape.h"
 
 namespace vellumar {
@@ -11,36 +12,6 @@ namespace {
 constexpr std::size_t kMostIdentityChars = 40;
 constexpr std::size_t kMostPageChars = 2048;
 constexpr std::size_t kMostKeyChars = 64;
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // A page of the page folder by its own name, with an optional query: nothing that leaves the folder.
 bool PlainPageAddress(std::string_view page) {
@@ -86,34 +57,19 @@ std::string LibraryForgetAddress(std::string_view identity, std::string_view key
 }
 
 std::optional<LibraryRequest> ParseLibraryAddress(std::string_view path) {
-  const auto question = path.find('?');
-  const std::string_view location = path.substr(0, question);
   // Only the page folder's own file: a web address never opens a database.
-  if (location.find("://") != std::string_view::npos) return std::nullopt;
-  const auto slash = location.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? location : location.substr(slash + 1);
-  if (!SameNameIgnoringCase(name, kLibraryPageName)) return std::nullopt;
+  const std::optional<LocalAddress> address = SplitLocalAddress(path);
+  if (!address || !IsPageName(address->name, kLibraryPageName)) return std::nullopt;
   LibraryRequest request;
-  if (question == std::string_view::npos) return request;
-
-  std::string_view rest = path.substr(question + 1);
-  rest = rest.substr(0, rest.find('#'));
   std::optional<LibraryRequest::Action> action;
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-    const auto equals = pair.find('=');
-    const std::string_view key = pair.substr(0, equals);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+  for (const auto& [key, value] : QueryPairs(address->query)) {
     if (key == "open" || key == "forget") {
       action = key == "open" ? LibraryRequest::Action::Open : LibraryRequest::Action::Forget;
-      request.identity = Decode(value);
+      request.identity = PercentDecode(value);
     } else if (key == "page") {
-      request.page = Decode(value);
+      request.page = PercentDecode(value);
     } else if (key == "key") {
-      request.key = Decode(value).substr(0, kMostKeyChars);
+      request.key = PercentDecode(value).substr(0, kMostKeyChars);
     }
   }
   if (!action) return request;

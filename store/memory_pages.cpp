@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pages/address_query.h"
 #include "pages/html_escape.h"
 #include "pages/page_file.h"
 #include "store/library_address.h"
@@ -77,38 +78,6 @@ std::size_t ReadCount(std::string_view digits, std::size_t most) {
   return n;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Form encoding: '+' is a space, %XX a byte; a % without two hex digits stays as it is.
-std::string FormDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // Links to the slices before and after the one shown, when there are any.
 template <typename AddressOf>
 std::string Pager(std::size_t start, const EntrySlice& slice, std::size_t perPage, std::string_view newerText,
@@ -154,9 +123,12 @@ std::string BookmarksAddress(std::size_t start) {
 
 std::string BookmarksPageText(const EntryQuery& query, const EntrySlice& slice,
                               const MemoryPageContext& context) {
+  // The way to the other databases, whose bookmarks are listed here too.
+  const std::string libraryLink = "<p><a href=\"" + std::string(kLibraryPageName) +
+                                  "\">The library</a>: every database opened so far.</p>";
   std::string body;
   if (slice.total == 0) {
-    body = "<p>No bookmarks yet. Press Ctrl+D on an article to bookmark it.</p>";
+    body = "<p>No bookmarks yet. Press Ctrl+D on an article to bookmark it.</p>" + libraryLink;
     return Page("Bookmarks", body);
   }
   body.reserve(slice.entries.size() * 200 + 512);
@@ -179,6 +151,7 @@ std::string BookmarksPageText(const EntryQuery& query, const EntrySlice& slice,
   body += "</ul>";
   body += Pager(query.start, slice, kBookmarksPerPage, "Newer bookmarks", "Older bookmarks",
                 [](std::size_t start) { return BookmarksAddress(start); });
+  body += libraryLink;
   return Page("Bookmarks", body);
 }
 
@@ -227,31 +200,18 @@ std::string HistoryPageText(const EntryQuery& query, const EntrySlice& slice,
 }
 
 std::optional<MemoryPageRequest> ParseMemoryPageAddress(std::string_view path) {
-  const auto question = path.find('?');
-  const std::string_view location = path.substr(0, question);
   // Only the page folder's own files: a web address never reaches the store.
-  if (location.find("://") != std::string_view::npos) return std::nullopt;
-  const auto slash = location.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? location : location.substr(slash + 1);
+  const std::optional<LocalAddress> address = SplitLocalAddress(path);
+  if (!address) return std::nullopt;
   MemoryPageRequest request;
-  if (SameNameIgnoringCase(name, kBookmarksPageName))
+  if (IsPageName(address->name, kBookmarksPageName))
     request.page = MemoryPageRequest::Page::Bookmarks;
-  else if (SameNameIgnoringCase(name, kHistoryPageName))
+  else if (IsPageName(address->name, kHistoryPageName))
     request.page = MemoryPageRequest::Page::History;
   else
     return std::nullopt;
-  if (question == std::string_view::npos) return request;
 
-  std::string_view rest = path.substr(question + 1);
-  rest = rest.substr(0, rest.find('#'));
-  while (!rest.empty()) {
-    const auto amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-    const auto equals = pair.find('=');
-    const std::string_view key = pair.substr(0, equals);
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+  for (const auto& [key, value] : QueryPairs(address->query)) {
     if (key == "q") {
       request.filter = FormDecode(value);
     } else if (key == "start") {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/shell/platform.h"
 #include "pages/text_rules.h"
 
 namespace vellumar {
@@ -37,23 +38,7 @@ const char* const kReadFormsScript =
     "lines.push(pairs.join('&'));}"
     "return lines.join('\\n');})()";
 
-std::string PercentDecode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
-    if (low >= 0) {
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
-
-std::string FileUrlFromPath(const std::string& path) { return "file://" + PercentEncode(path, "/"); }
+std::string FileUrlFromPath(const std::string& path) { return "file://" + FileUrlPathFromLocalPath(path); }
 
 std::string LocalPathFromUrl(const std::string& url) {
   constexpr std::string_view kScheme = "file://";
@@ -68,7 +53,7 @@ std::string LocalPathFromUrl(const std::string& url) {
   // The query and fragment stay as they are: they are not part of the file's name, and a page
   // address with a fragment must keep it to pass through as a jump within a page.
   const auto tail = rest.find_first_of("?#");
-  std::string path = PercentDecode(rest.substr(0, tail));
+  std::string path = LocalPathFromFileUrlPath(PercentDecode(rest.substr(0, tail)));
   if (tail != std::string_view::npos) path += rest.substr(tail);
   return path;
 }

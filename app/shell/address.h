@@ -5,13 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "pages/address_query.h"  // PercentDecode
 #include "pages/browser.h"
 #include "pages/html_escape.h"  // PercentEncode
 
 namespace vellumar {
-
-// %XX (two hex digits, either case) becomes the byte XX; a '%' without two hex digits stays as it is.
-std::string PercentDecode(std::string_view text);
 
 // "file://" + `path` with every byte outside the unreserved set and '/' percent-encoded.
 std::string FileUrlFromPath(const std::string& path);

@@ -25,10 +25,10 @@ void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
     return;
   }
   const std::string u = LowerCase(LocalPathFromUrl(url));
-  // A database file dropped on the page (the view goes to its file address) opens in place of this one.
+  // A page does not choose the database: a link or a refresh to a database file opens nothing and
+  // is not left to the view either. The user's drop reaches the window, not the page.
   if (AddressScheme(url) == "file" && ExtractFileExt(u) == ".orx") {
     cancel = true;
-    SwitchDatabase(LocalPathFromUrl(url));
     return;
   }
 

@@ -18,6 +18,15 @@ bool IsWritableFolder(const std::string& folder);
 // $XDG_CACHE_HOME, else $HOME/.cache/. Windows: %LOCALAPPDATA%. Relative settings do not count.
 std::string UserCacheFolder();
 
+// A local path as the path of a file URL, percent-encoded but for its separators. POSIX: the path
+// as it is. Windows: '/' for '\\' and a slash before a drive ("C:\\a b" gives "/C:/a%20b"), so that
+// the drive is not read as the URL's host.
+std::string FileUrlPathFromLocalPath(const std::string& path);
+
+// The reverse, for a file URL's decoded path: on Windows the slash before a drive goes ("/C:/a"
+// gives "C:/a"); elsewhere the path as it is.
+std::string LocalPathFromFileUrlPath(std::string path);
+
 // A seed for the random subject: the low 32 bits of a high-resolution counter, or a millisecond
 // tick where that counter cannot be read.
 std::uint32_t RandomSeed();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/shell/platform.h"
+#include "pages/html_escape.h"
 
 namespace vellumar {
 
@@ -74,5 +75,9 @@ std::uint32_t RandomSeed() {
   }
   return static_cast<std::uint32_t>(time(nullptr));
 }
+
+std::string FileUrlPathFromLocalPath(const std::string& path) { return PercentEncode(path, "/"); }
+
+std::string LocalPathFromFileUrlPath(std::string path) { return path; }
 
 }  // namespace vellumar

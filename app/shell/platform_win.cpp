@@ -3,14 +3,21 @@
 // attributes alone cannot answer) and the performance counter.
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "app/shell/platform.h"
 #include "database/windows_folders.h"
 #include "database/windows_text.h"
+#include "pages/html_escape.h"
 
 namespace vellumar {
+namespace {
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
 
 std::string ExecutableFolder() {
   // The loader truncates silently apart from the error code, so grow the buffer until it fits.
@@ -39,6 +46,20 @@ std::uint32_t RandomSeed() {
   if (QueryPerformanceCounter(&counter)) return static_cast<std::uint32_t>(counter.QuadPart);
   // No high-resolution counter: a millisecond tick, so clicks within one tick share a seed.
   return static_cast<std::uint32_t>(GetTickCount64());
+}
+
+std::string FileUrlPathFromLocalPath(const std::string& path) {
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  // The drive's colon is the URL's own, not a byte of a name.
+  if (slashed.size() >= 2 && IsDriveLetter(slashed[0]) && slashed[1] == ':')
+    return "/" + slashed.substr(0, 2) + PercentEncode(std::string_view(slashed).substr(2), "/");
+  return PercentEncode(slashed, "/");
+}
+
+std::string LocalPathFromFileUrlPath(std::string path) {
+  if (path.size() >= 3 && path[0] == '/' && IsDriveLetter(path[1]) && path[2] == ':') path.erase(0, 1);
+  return path;
 }
 
 }  // namespace vellumar

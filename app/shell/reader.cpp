@@ -77,17 +77,21 @@ bool Reader::OpenDatabase(const std::string& databasePath, const std::string& ex
   return true;
 }
 
-bool Reader::OpenDatabase() {
-  std::string folder;
+std::optional<std::string> Reader::StartUpFolder() {
   try {
-    folder = ExecutableFolder();
+    std::string folder = ExecutableFolder();
     identityCache_ = PerUserIndexRoot();
+    return folder;
   } catch (const std::exception&) {
     host_.ShowErrorMessage(kInitFailedMessage);
     host_.RequestQuit();
-    return false;
+    return std::nullopt;
   }
-  return OpenDatabase(folder);
+}
+
+bool Reader::OpenDatabase() {
+  const std::optional<std::string> folder = StartUpFolder();
+  return folder && OpenDatabase(*folder);
 }
 
 const std::string& Reader::DatabaseIdentity() {

@@ -129,6 +129,13 @@ class Reader {
   PreparedDatabase Prepare(const std::string& path);
   // Swaps `prepared` in; nothrow apart from the full-text restart.
   void Commit(PreparedDatabase& prepared);
+  // Prepares the database at `path` and swaps it in, the one it replaces and itself remembered in the
+  // library; when `identity` is given the file must still hold it, else `otherwise` is the message.
+  // On any failure nothing changes and the message names the file and the reason: false.
+  bool SwapIn(const std::string& path, const std::string& identity = {}, const std::string& otherwise = {});
+  // The program's folder, with the per-user identity cache set up, as every start-up needs them; on
+  // failure the initialisation message, a quit request and nothing.
+  std::optional<std::string> StartUpFolder();
   // Records the open database in the library with the time of use now. Never throws: a library that
   // cannot be written only forgets.
   void RememberOpenDatabase();

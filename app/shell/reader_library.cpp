@@ -122,17 +122,29 @@ void Reader::Commit(PreparedDatabase& prepared) {
   if (indexRoot_) fullText_.Start(databasePath_, *indexRoot_, progress_);
 }
 
-bool Reader::OpenGivenDatabase(const std::string& databasePath) {
-  std::string folder;
+bool Reader::SwapIn(const std::string& path, const std::string& identity, const std::string& otherwise) {
+  std::string failure;
   try {
-    folder = ExecutableFolder();
-    identityCache_ = PerUserIndexRoot();
-  } catch (const std::exception&) {
-    host_.ShowErrorMessage(kInitFailedMessage);
-    host_.RequestQuit();
-    return false;
+    PreparedDatabase prepared = Prepare(path);
+    if (!identity.empty() && prepared.identity != identity) {
+      failure = otherwise;
+    } else {
+      RememberOpenDatabase();
+      Commit(prepared);
+      RememberOpenDatabase();
+    }
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
-  executableFolder_ = folder;
+  if (failure.empty()) return true;
+  host_.ShowErrorMessage(failure);
+  return false;
+}
+
+bool Reader::OpenGivenDatabase(const std::string& databasePath) {
+  const std::optional<std::string> folder = StartUpFolder();
+  if (!folder) return false;
+  executableFolder_ = *folder;
   std::string failure;
   try {
     std::error_code error;
@@ -145,26 +157,14 @@ bool Reader::OpenGivenDatabase(const std::string& databasePath) {
   }
   if (!failure.empty()) {
     host_.ShowErrorMessage(failure);
-    return OpenDatabase(folder);
+    return OpenDatabase(*folder);
   }
   ShowHelpPage(context_);
   return true;
 }
 
 bool Reader::SwitchDatabase(const std::string& path) {
-  std::string failure;
-  try {
-    PreparedDatabase prepared = Prepare(path);
-    RememberOpenDatabase();
-    Commit(prepared);
-    RememberOpenDatabase();
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  if (!failure.empty()) {
-    host_.ShowErrorMessage(failure);
-    return false;
-  }
+  if (!SwapIn(path)) return false;
   ShowHelpPage(context_);
   return true;
 }
@@ -185,24 +185,7 @@ bool Reader::SwitchToKnownDatabase(const std::string& identity) {
     host_.ShowErrorMessage(where + "; that file is gone.");
     return false;
   }
-  std::string failure;
-  try {
-    PreparedDatabase prepared = Prepare(found->database.path);
-    if (prepared.identity != identity) {
-      failure = where + "; that file holds another database now.";
-    } else {
-      RememberOpenDatabase();
-      Commit(prepared);
-      RememberOpenDatabase();
-    }
-  } catch (const std::exception& error) {
-    failure = error.what();
-  }
-  if (!failure.empty()) {
-    host_.ShowErrorMessage(failure);
-    return false;
-  }
-  return true;
+  return SwapIn(found->database.path, identity, where + "; that file holds another database now.");
 }
 
 void Reader::RememberOpenDatabase() {

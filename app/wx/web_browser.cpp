@@ -37,6 +37,7 @@ PageView CreatePageView(wxWindow* parent, bool dark, web_view_ops::NavigationGua
   window_ops::AppendUserAgentToken(native, "Vellumar");
   web_view_ops::DisablePageScripts(native);
   web_view_ops::GuardNavigations(native, std::move(guard));
+  web_view_ops::RefusePageDrops(native);
   page.remoteBlock = web_view_ops::BlockRemoteSubresources(native, kRulesLimit);
   if (!page.remoteBlock) std::fprintf(stderr, "vellumar: remote loads could not be blocked\n");
   if (trace::On() && !web_view_ops::IsEphemeral(native)) trace::WebsiteDataNotEphemeral();

@@ -28,6 +28,11 @@ bool IsEphemeral(void* nativeWebView);
 // Scripts that come with pages do not run; scripts the reader runs through the engine's API do.
 void DisablePageScripts(void* nativeWebView);
 
+// The page takes no drops: what is dropped on it goes to the drop target of the widget around the
+// view (the window's, which opens a dropped database), and the engine never turns a dropped file
+// into a navigation the page could be mistaken for.
+void RefusePageDrops(void* nativeWebView);
+
 // Call before the first web view is created: every web view made afterwards refuses navigations
 // that no user gesture started (a refresh, a frame's page, a reload) unless the reader announced
 // them with ExpectNavigation; about:blank passes. The refusal comes before the toolkit's own

@@ -294,6 +294,12 @@ void DisablePageScripts(void* nativeWebView) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 }
 
+void RefusePageDrops(void* nativeWebView) {
+  // GTK hands a drop to the innermost widget registered as a destination; without the engine's
+  // registration that is the scrolled window around it, where wxWidgets keeps the window's target.
+  gtk_drag_dest_unset(GTK_WIDGET(View(nativeWebView)));
+}
+
 void GuardNavigations(void* nativeWebView, NavigationGuard guard) {
   auto holder = std::make_unique<GuardHolder>(GuardHolder{std::move(guard)});
   g_signal_connect_data(

@@ -1,6 +1,6 @@
 """GUI tests of opening other databases: a database on the command line, switching with Ctrl+O, the
-library page (Ctrl+Shift+O) and its links, Back and Forward across databases, and the page folder of
-each database.
+library page (Ctrl+Shift+O) and its links, Back and Forward across databases, a database file dropped
+on the page, the bookmarks page's link to the library, and the page folder of each database.
 
 Run as: library_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
 """
@@ -10,12 +10,13 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
 import gui_fixture as fx
 from gui_fixture import *  # the measures, colours and helpers
-from harness import FRAME, Reader
+from harness import FRAME, Reader, poll
 
 # The other database's subjects page has this ground; the small encyclopedia's pages are white.
 OTHER_GROUND = (0xFF, 0xF0, 0xC0)
@@ -60,6 +61,24 @@ class LibraryCase(ReaderTestCase):
             for pixel in row:
                 counts[pixel] = counts.get(pixel, 0) + 1
         return max(counts, key=counts.get)
+
+    def other_opened(self, reader, since, screenshot=None):
+        """Waits for other.orx's help page in its own page folder, opens its subjects (Ctrl+I) and
+        checks their ground on screen; returns the folder."""
+        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", since, 30)
+        other = self.other_folder(reader)
+        mark = reader.mark()
+        reader.key("ctrl+i")
+        self.wait_loaded(reader, other, "2670.htm", mark)
+        time.sleep(0.3)
+        if screenshot:
+            self.display.screenshot(os.path.join(fx.ARTEFACTS, screenshot))
+        self.assertEqual(self.ground(reader), OTHER_GROUND, "the other database's page is on screen")
+        return other
+
+    def page_area(self, reader):
+        left, top, width, height = reader.geometry()
+        return left + FRAME + 4, top + 40, width - 40, 120
 
     def read(self, folder, name):
         with open(os.path.join(folder, name), "rb") as f:
@@ -121,14 +140,7 @@ class Switching(LibraryCase):
         reader.type(os.path.join(reader.cwd, "other.orx"))
         time.sleep(0.5)
         reader.key("Return")
-        reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", mark, 30)
-        other = self.other_folder(reader)
-
-        mark = reader.mark()
-        reader.key("ctrl+i")
-        self.wait_loaded(reader, other, "2670.htm", mark)
-        time.sleep(0.3)
-        self.assertEqual(self.ground(reader), OTHER_GROUND)
+        other = self.other_opened(reader, mark)
         self.assertTrue(os.path.exists(os.path.join(beside, "orrindex.css")), "the first folder is left alone")
 
         # The library: both databases, the open one first and marked, the other a link.
@@ -174,9 +186,61 @@ class Switching(LibraryCase):
         self.wait_loaded(reader, other, "help.html", mark)
         self.assertFalse(any(line.startswith("error") for line in reader.lines), reader.lines)
 
-    def page_area(self, reader):
+
+class Dropping(LibraryCase):
+    def drag_from_source(self, reader, path, x, y):
+        """Drags `path` from a window that offers it as a file manager does (XDND, text/uri-list)
+        and drops it at screen point (x, y)."""
+        source = subprocess.Popen([os.path.join(os.path.dirname(fx.WRITER), "gui_drag_source"), path],
+                                  env=self.display.env, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(source.stdout.close)
+        self.addCleanup(source.wait, 10)
+        self.addCleanup(lambda: source.poll() is None and source.kill())
+        said = []
+        threading.Thread(target=lambda: said.extend(line.strip() for line in source.stdout), daemon=True).start()
+        poll(lambda: "ready" in said, 30, "the drag source's window")
+        window = self.display.xdotool("search", "--sync", "--name", "^Drag source$").split()[0]
+        self.display.xdotool("windowactivate", "--sync", window)
+        left, top, width, height = self.display.viewable_rect(window)
+        sx, sy = left + width // 2, top + height // 2
+        self.display.move_pointer(sx, sy)
+        time.sleep(0.2)
+        self.display.xdotool("mousedown", 1)
+        # Past the drag threshold in small steps, then over to the drop point, lingering there so
+        # that the target answers the motion before the release.
+        for step in range(1, 21):
+            self.display.move_pointer(sx + (x - sx) * step // 20, sy + (y - sy) * step // 20)
+            time.sleep(0.05)
+        time.sleep(0.5)
+        self.display.move_pointer(x + 1, y + 1)
+        time.sleep(0.5)
+        self.display.xdotool("mouseup", 1)
+        poll(lambda: "ended" in said, 10, "the drag to end (the drag source said %r)" % said)
+        return said
+
+    def test_a_dropped_database_opens_and_its_bookmarks_page_leads_to_the_library(self):
+        reader = self.start_with()
+        reader.wait_shown("help.html", timeout=60)
+        reader.find_window()
         left, top, width, height = reader.geometry()
-        return left + FRAME + 4, top + 40, width - 40, 120
+        mark = reader.mark()
+        self.drag_from_source(reader, os.path.join(reader.cwd, "other.orx"), left + width // 2, top + height // 2)
+        other = self.other_opened(reader, mark, "library-dropped.png")
+        # The drop reached the window, not the page: the engine never navigated to the file.
+        self.assertFalse([line for line in reader.lines if "other.orx" in line], reader.lines)
+
+        # The bookmarks page leads to the library: Tab reaches its link, Return follows it.
+        mark = reader.mark()
+        reader.key("ctrl+b")
+        self.wait_loaded(reader, other, "bookmarks.htm", mark)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-bookmarks-link.png"))
+        mark = reader.mark()
+        reader.key("Tab", "Return")
+        self.wait_loaded(reader, other, "library.htm", mark)
+        self.assertIn("(open now)", self.read(other, "library.htm"))
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-from-bookmarks.png"))
+        self.assertIn("Library", self.display.read_text(*self.page_area(reader)))
 
 
 if __name__ == "__main__":

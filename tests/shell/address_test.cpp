@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+
+#include "tests/support/temp_dir.h"
 
 namespace vellumar {
 namespace {
@@ -30,6 +33,22 @@ TEST(FileUrlFromPath, EncodesEveryByteOutsideTheUnreservedSet) {
   EXPECT_EQ(FileUrlFromPath("/tmp/app/HTML/123.htm"), "file:///tmp/app/HTML/123.htm");
   EXPECT_EQ(FileUrlFromPath("/tmp/my app/#1%/a?.htm"), "file:///tmp/my%20app/%231%25/a%3F.htm");
   EXPECT_EQ(FileUrlFromPath("/t\xC3\xA9/x"), "file:///t%C3%A9/x");
+}
+
+// What the reader hands the view and what the view reports back name the same file, on every
+// system: a well-formed file URL (no host, the path after a third slash) and back.
+TEST(FileUrlFromPath, ComesBackAsAPathOfTheSameFile) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  for (const std::string name : {"plain.orx", "a b#1%;.orx"}) {
+    const std::string path = dir / name;
+    test::WriteFileBytes(path, "x");
+    const std::string url = FileUrlFromPath(path);
+    EXPECT_EQ(url.rfind("file:///", 0), 0u) << url;
+    const std::string back = LocalPathFromUrl(url);
+    std::error_code error;
+    EXPECT_TRUE(fs::equivalent(back, path, error)) << url << " gave " << back << ": " << error.message();
+  }
 }
 
 TEST(ComparablePath, GivesTheReadersPathAndTheViewsReportOneSpelling) {

@@ -8,6 +8,7 @@
 #include "app/shell/address.h"
 #include "app/shell/find_box.h"
 #include "app/shell/history.h"
+#include "app/shell/memory.h"
 #include "database/identity.h"
 #include "pages/html_escape.h"
 #include "search/search_page.h"
@@ -304,19 +305,45 @@ TEST(SwitchDatabase, BackToADatabaseWhoseFileIsGoneSaysWhereItWasLastSeen) {
   EXPECT_EQ(rig.Now(), before);
 }
 
-TEST(SwitchDatabase, ADroppedDatabaseFileOpensInPlaceOfTheShownOne) {
-#ifdef _WIN32
-  // Known fault: under wine the file address of a drop is refused and the database stays as it was.
-  GTEST_SKIP() << "a dropped file does not yet open on Windows";
-#endif
+// A page does not choose the database: a link or a refresh to a database file, however its address
+// is spelled, is cancelled (the view neither loads it nor passes it on) and opens nothing, not even a
+// message. A file the user drops reaches the window, which opens it by its path (SwitchDatabase).
+struct PageAddressOfADatabase {
+  const char* label;
+  std::string url;  // "{dir}" stands for the folder that holds other.orx, as a file URL's path
+};
+
+void PrintTo(const PageAddressOfADatabase& c, std::ostream* os) { *os << c.label << " " << c.url; }
+
+class PageLinkToADatabase : public ::testing::TestWithParam<PageAddressOfADatabase> {};
+
+TEST_P(PageLinkToADatabase, IsCancelledAndOpensNothing) {
   LibraryRig rig;
+  rig.reader.ShowSubjects();
+  const LibraryRig::State before = rig.Now();
+  const std::size_t shown = rig.browser.navigations.size();
+  std::string url = GetParam().url;
+  std::string dir = FileUrlFromPath(rig.dir.path()).substr(std::string("file://").size());
+  dir.pop_back();  // the folder's closing slash
+  url.replace(url.find("{dir}"), 5, dir);
+
   bool cancel = false;
-  rig.history.BeforeNavigate(FileUrlFromPath(rig.dir / "other.orx"), cancel);
-  EXPECT_TRUE(cancel) << "the view must not load the file itself";
-  // The same file, whatever separators the URL's path comes back with.
-  EXPECT_TRUE(fs::equivalent(rig.reader.DatabasePath(), rig.dir / "other.orx")) << rig.reader.DatabasePath();
-  EXPECT_EQ(rig.browser.navigations.back(), rig.reader.PageFolder() + "help.html");
+  rig.history.BeforeNavigate(url, cancel);
+  EXPECT_TRUE(cancel) << "the view must not load the file nor hand it on";
+  EXPECT_EQ(rig.Now(), before);
+  EXPECT_EQ(rig.browser.navigations.size(), shown);
+  EXPECT_TRUE(rig.host.messages.empty()) << rig.host.messages.front();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageLinkToADatabase,
+    ::testing::Values(PageAddressOfADatabase{"Link", "file://{dir}/other.orx"},
+                      PageAddressOfADatabase{"Capitals", "FILE://{dir}/OTHER.ORX"},
+                      PageAddressOfADatabase{"EncodedExtension", "file://{dir}/other.%6Frx"},
+                      PageAddressOfADatabase{"LocalHost", "file://localhost{dir}/other.orx"},
+                      PageAddressOfADatabase{"Missing", "file://{dir}/gone.orx"},
+                      PageAddressOfADatabase{"BesideTheProgram", "file://{dir}/Orrindex.orx"}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(Library, ListsEveryDatabaseOpenedTheOneUsedLastFirst) {
   LibraryRig rig;
@@ -376,6 +403,19 @@ TEST(Library, ItsLinksOpenAPageOfAnotherDatabaseAndForgetOnlyWithTheRunsKey) {
   EXPECT_TRUE(rig.Click(LibraryForgetAddress(rig.reader.DatabaseIdentity(), rig.reader.LibraryKey())));
   EXPECT_EQ(rig.store.KnownDatabases().size(), 1u);
   EXPECT_TRUE(rig.host.messages.empty());
+}
+
+TEST(Library, TheBookmarksPageLeadsToIt) {
+  LibraryRig rig;
+  ReaderMemory memory(rig.reader, rig.history, rig.store, [](const std::string&) {});
+  memory.Start();
+  memory.ShowBookmarks();
+  ASSERT_EQ(rig.reader.CurrentPage(), "bookmarks.htm");
+  ASSERT_NE(rig.Read("bookmarks.htm").find("<a href=\"library.htm\">"), std::string::npos);
+  EXPECT_TRUE(rig.Click("library.htm"));
+  EXPECT_EQ(rig.reader.CurrentPage(), "library.htm");
+  EXPECT_EQ(rig.browser.navigations.back(), rig.reader.PageFolder() + "library.htm");
+  EXPECT_NE(rig.Read("library.htm").find("<b>Orrindex</b> (open now)"), std::string::npos);
 }
 
 TEST(Library, AnUnknownIdentityIsReportedAndNothingChanges) {

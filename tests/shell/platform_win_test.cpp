@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/shell/address.h"
 #include "app/shell/platform.h"
 #include "database/stream.h"
 #include "database/windows_text.h"
@@ -78,6 +79,24 @@ TEST(Platform, UserCacheFolderIsAnAbsoluteLocalAppData) {
   for (const auto& c : cases) {
     ScopedEnv variable("LOCALAPPDATA", c.localAppData ? std::optional(fill(*c.localAppData)) : std::nullopt);
     EXPECT_EQ(UserCacheFolder(), fill(c.expected)) << "LOCALAPPDATA=" << c.localAppData.value_or("(unset)");
+  }
+}
+
+// A drive must not become the URL's host: the path of a file URL starts at a slash before it.
+TEST(Platform, FileUrlPathsKeepTheDriveInThePath) {
+  const struct {
+    const char* local;
+    const char* urlPath;
+    const char* back;  // the local path the decoded URL path gives
+  } cases[] = {
+      {"C:\\Users\\a b\\x.orx", "/C:/Users/a%20b/x.orx", "C:/Users/a b/x.orx"},
+      {"d:/mixed\\sep%.orx", "/d:/mixed/sep%25.orx", "d:/mixed/sep%.orx"},
+      {"\\\\server\\share\\x.orx", "//server/share/x.orx", "//server/share/x.orx"},
+      {"1:\\x", "1%3A/x", "1:/x"},  // not a drive
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileUrlPathFromLocalPath(c.local), c.urlPath) << c.local;
+    EXPECT_EQ(LocalPathFromFileUrlPath(PercentDecode(c.urlPath)), c.back) << c.local;
   }
 }
 

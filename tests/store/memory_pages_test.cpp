@@ -56,6 +56,16 @@ TEST(BookmarksPage, ListsEachBookmarkWithItsDatabaseDateAndRemovalLink) {
   EXPECT_NE(BookmarksPageText({}, {}, Context()).find("No bookmarks yet"), std::string::npos);
 }
 
+TEST(BookmarksPage, LinksToTheLibraryWithOrWithoutBookmarks) {
+  const std::string link = "<p><a href=\"library.htm\">The library</a>: every database opened so far.</p>";
+  const std::string empty = BookmarksPageText({}, {}, Context());
+  EXPECT_EQ(Count(empty, link), 1u) << empty;
+  const std::string listed =
+      BookmarksPageText({}, {{Stored(7, "cur", "12.htm", "Binary tree", 0)}, 1}, Context());
+  EXPECT_EQ(Count(listed, link), 1u) << listed;
+  EXPECT_GT(listed.find(link), listed.find("</ul>")) << "after the list";
+}
+
 TEST(BookmarksPage, AnotherDatabasesEntryLinksThroughTheLibrary) {
   const std::string page = BookmarksPageText(
       {}, {{Stored(3, "00ab-99", "5.htm", "Hash", 0), Stored(4, "00ab-99", "../x.htm", "Away", 0)}, 2},
