@@ -1,6 +1,7 @@
 #pragma once
-// Title suggestions over every database of the library at once: each database's titles folded once,
-// the best of each merged by rank, each match naming its database.
+// Title suggestions over every database of the library at once: the titles of every database folded
+// and ranked together once per change of the library, then searched as one list per keystroke, each
+// match naming its database.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,7 @@ class LibrarySuggestions {
  private:
   struct Source;
   std::vector<std::unique_ptr<Source>> sources_;
+  TitleSuggester merged_;
 };
 
 }  // namespace vellumar
