@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/shell/find_box.h"
 #include "fulltext/fulltext_search.h"
 #include "fulltext/index_location.h"
 #include "fulltext/results_page.h"
@@ -138,6 +139,24 @@ TEST(LibraryFullText, MergesTheHitsOfEveryDatabaseNamesThemAndOpensTheirDatabase
   EXPECT_EQ(rig.reader.DatabasePath(), rig.other);
   EXPECT_EQ(rig.reader.CurrentPage(), "1.htm");
   EXPECT_TRUE(Contains(ReadFileBytes(rig.reader.PageFolder() + "1.htm"), "mnemonics"));
+}
+
+TEST(LibraryFullText, TheFindBoxsScopeChangesWhileItIsOpen) {
+  LibraryFullTextRig rig;
+  ASSERT_TRUE(rig.reader.SwitchDatabase(rig.other));
+  ASSERT_TRUE(rig.reader.SwitchDatabase(rig.Beside()));
+  ASSERT_TRUE(rig.WaitReady());  // the full-text row's label follows the index
+  FindBox box(rig.reader, [](const std::string&) {});
+  box.Open();
+  box.SetText("assem");
+  ASSERT_EQ(box.Rows().size(), 1u) << "the open database has no such title";
+  box.SetScope(FindScope::Library);
+  ASSERT_EQ(box.Rows().size(), 2u);
+  EXPECT_EQ(box.Rows()[0].label, "Assembler \xE2\x80\x94 other");
+  EXPECT_EQ(box.Rows()[1].label, LibraryFullTextRowLabel("assem"));
+  box.SetScope(FindScope::OpenDatabase);
+  ASSERT_EQ(box.Rows().size(), 1u);
+  EXPECT_EQ(box.Rows()[0].label, FullTextRowLabel("assem"));
 }
 
 TEST(LibraryFullText, TheDispatcherRunsTheLibrarysAddressAndItsPagerKeepsTheScope) {
