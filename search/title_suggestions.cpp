@@ -148,6 +148,15 @@ std::uint32_t BucketOf(std::string_view three) {
   return (bytes * 2654435761u) >> 16;
 }
 
+// The first eight bytes of `text` as a big-endian number, short texts padded with zero bytes (which
+// no folded title holds): ordered as the texts are, as far as eight bytes tell.
+std::uint64_t StartKey(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return key;
+}
+
 std::string Trimmed(std::string text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -185,6 +194,7 @@ void TitleSuggester::Build(const StringList& titles, std::int64_t articleCount) 
 void TitleSuggester::Build(const std::vector<TitleSource>& sources) {
   struct Item {
     std::string text;
+    std::uint64_t key;
     std::string_view title;
     std::int32_t article;
     std::uint32_t source;
@@ -200,12 +210,13 @@ void TitleSuggester::Build(const std::vector<TitleSource>& sources) {
       if (!folded.empty() && folded.back() == ' ') folded.pop_back();
       if (!folded.empty() && folded.front() == ' ') folded.erase(0, 1);
       if (folded.empty()) continue;
-      all.push_back({std::move(folded), title, static_cast<std::int32_t>(article), source});
+      const std::uint64_t key = StartKey(folded);
+      all.push_back({std::move(folded), key, title, static_cast<std::int32_t>(article), source});
     }
   }
   std::sort(all.begin(), all.end(), [](const Item& a, const Item& b) {
-    return std::make_tuple(a.text.size(), std::string_view(a.text), a.source, a.article) <
-           std::make_tuple(b.text.size(), std::string_view(b.text), b.source, b.article);
+    return std::make_tuple(a.text.size(), a.key, std::string_view(a.text), a.source, a.article) <
+           std::make_tuple(b.text.size(), b.key, std::string_view(b.text), b.source, b.article);
   });
   folded_.clear();
   titles_.clear();
@@ -219,22 +230,33 @@ void TitleSuggester::Build(const std::vector<TitleSource>& sources) {
     titles_ += f.title;
   }
   byFolded_.resize(entries_.size());
-  for (std::uint32_t i = 0; i < byFolded_.size(); ++i) byFolded_[i] = i;
-  std::sort(byFolded_.begin(), byFolded_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return std::make_pair(Folded(a), a) < std::make_pair(Folded(b), b);
-  });
+  // Sorted by the first eight bytes as a number, the rest compared only between equal starts: the
+  // sorts are most of the time it takes to make the titles ready.
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t entry, at;
+  };
+  const auto keyedOrder = [this](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const int order = Folded(a.entry).substr(a.at).compare(Folded(b.entry).substr(b.at));
+    return order != 0 ? order < 0 : std::make_pair(a.entry, a.at) < std::make_pair(b.entry, b.at);
+  };
+  std::vector<Keyed> keyed(entries_.size());
+  for (std::uint32_t i = 0; i < keyed.size(); ++i) keyed[i] = {StartKey(Folded(i)), i, 0};
+  std::sort(keyed.begin(), keyed.end(), keyedOrder);
+  for (std::uint32_t i = 0; i < keyed.size(); ++i) byFolded_[i] = keyed[i].entry;
 
   byWord_.clear();
+  keyed.clear();
   for (std::uint32_t entry = 0; entry < entries_.size(); ++entry) {
     const std::string_view text = Folded(entry);
     for (std::uint32_t at = 1; at < text.size(); ++at)
       if (!IsWordByte(static_cast<unsigned char>(text[at - 1])) &&
           IsWordByte(static_cast<unsigned char>(text[at])))
-        byWord_.push_back({entry, at});
+        keyed.push_back({StartKey(text.substr(at)), entry, at});
   }
-  std::sort(byWord_.begin(), byWord_.end(), [this](const WordStart& a, const WordStart& b) {
-    return std::make_tuple(FoldedFrom(a), a.entry, a.at) < std::make_tuple(FoldedFrom(b), b.entry, b.at);
-  });
+  std::sort(keyed.begin(), keyed.end(), keyedOrder);
+  for (const Keyed& word : keyed) byWord_.push_back({word.entry, word.at});
 
   firstByFolded_.Build(byFolded_);
   std::vector<std::uint32_t> wordEntries;

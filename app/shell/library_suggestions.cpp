@@ -19,17 +19,21 @@ LibrarySuggestions::LibrarySuggestions() = default;
 LibrarySuggestions::~LibrarySuggestions() = default;
 
 void LibrarySuggestions::Update(const std::vector<KnownDatabase>& databases) {
+  const auto listed = [&](const std::string& identity) {
+    return std::any_of(databases.begin(), databases.end(),
+                       [&](const KnownDatabase& k) { return k.database.identity == identity; });
+  };
+  // The databases kept stay in the order they joined: opening another database reorders the
+  // library, and ranking every title again for that would cost a noticeable moment each time.
   std::vector<std::unique_ptr<Source>> ready;
-  std::vector<std::string> before;
-  for (const auto& source : sources_) before.push_back(source->known.database.identity);
+  for (auto& source : sources_)
+    if (listed(source->known.database.identity)) ready.push_back(std::move(source));
+  bool changed = ready.size() != sources_.size();
   for (const KnownDatabase& known : databases) {
-    const auto kept = std::find_if(sources_.begin(), sources_.end(), [&](const std::unique_ptr<Source>& s) {
-      return s && s->known.database.identity == known.database.identity;
+    const bool kept = std::any_of(ready.begin(), ready.end(), [&](const std::unique_ptr<Source>& s) {
+      return s->known.database.identity == known.database.identity;
     });
-    if (kept != sources_.end()) {
-      ready.push_back(std::move(*kept));
-      continue;
-    }
+    if (kept) continue;
     // Every database is untrusted: one that cannot be read is only left out of the suggestions.
     try {
       auto source = std::make_unique<Source>();
@@ -40,14 +44,12 @@ void LibrarySuggestions::Update(const std::vector<KnownDatabase>& databases) {
       LoadSearchLists(database, source->lists);
       source->articleCount = database.header().ArticleCount;
       ready.push_back(std::move(source));
+      changed = true;
     } catch (const std::exception&) {
     }
   }
   sources_ = std::move(ready);
-  // The titles are ranked together again only when the databases or their order changed.
-  std::vector<std::string> after;
-  for (const auto& source : sources_) after.push_back(source->known.database.identity);
-  if (after == before && merged_.Built()) return;
+  if (!changed && merged_.Built()) return;
   std::vector<TitleSource> lists;
   for (const auto& source : sources_) lists.push_back({&source->lists.Titles, source->articleCount});
   merged_ = TitleSuggester{};
