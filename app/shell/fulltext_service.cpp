@@ -100,10 +100,11 @@ void FullTextService::Run(std::string databasePath, std::string indexRoot) {
       Report(FullTextState::Unavailable, percent_);
       return;
     }
+    // The open database's index is kept by its own build; the others' builds must keep it too (its
+    // identity was just computed for the folder's name, and is kept there).
+    keep.push_back(DatabaseIdentity(databasePath, indexRoot));
     index_ = std::make_unique<Index>(folder, databasePath);
     Report(FullTextState::Ready, 100);
-    // The open database's index is kept by its own build; the others' builds must keep it too.
-    keep.push_back(DatabaseIdentity(databasePath, indexRoot));
   } catch (const std::exception& e) {
     {
       const std::lock_guard lock(failureMutex_);
