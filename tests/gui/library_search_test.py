@@ -21,14 +21,16 @@ OPEN_QUOTE, CLOSE_QUOTE = "\u201c", "\u201d"
 
 
 class LibrarySearch(ReaderTestCase):
-    def start(self):
-        """The small encyclopedia beside the program and other.orx in the working folder, each run with
-        its own store and cache."""
+    def start(self, name="run"):
+        """The small encyclopedia beside the program and other.orx in the working folder; the runs of a
+        test share their store, each has its own cache."""
         def write_other(reader):
             subprocess.run([fx.WRITER, os.path.join(reader.cwd, "other.orx"), "other"], check=True)
-        base = tempfile.mkdtemp(prefix="vellumar-library-search-")
-        self.addCleanup(shutil.rmtree, base, ignore_errors=True)
-        reader = Reader(self.display, fx.EXE, fx.WRITER, write_other, root=os.path.join(base, "run"))
+        if not hasattr(self, "base"):
+            self.base = tempfile.mkdtemp(prefix="vellumar-library-search-")
+            self.addCleanup(shutil.rmtree, self.base, ignore_errors=True)
+        reader = Reader(self.display, fx.EXE, fx.WRITER, write_other, env={"XDG_DATA_HOME": os.path.join(self.base, "data")},
+                        root=os.path.join(self.base, name))
         self.addCleanup(reader.close)
         return reader
 
@@ -159,6 +161,22 @@ class LibrarySearch(ReaderTestCase):
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-search-other-title.png"))
         self.assertIn("Zeta", self.page_text(reader))
         self.assertFalse(any(line.startswith("error") for line in reader.lines), reader.lines)
+
+        # The scope is kept: the next run's find box searches every database at once.
+        reader.key("ctrl+w")
+        self.assertEqual(reader.wait_exit(), 0)
+        again = self.start("again")
+        again.wait_line(r"^find scope library$", 0, 60)
+        again.wait_shown("help.html", timeout=60)
+        again.find_window()
+        mark = again.mark()
+        again.key("ctrl+l")
+        again.wait_line(r"^find open$", mark)
+        time.sleep(0.3)
+        mark = again.mark()
+        again.type("zeta t")
+        poll(lambda: (self.rows(again, mark) or [""])[0] == "Zeta three" + DASH + "other", 20,
+             "the other database's title in the next run (lines %r)" % again.lines[mark:])
 
 
 if __name__ == "__main__":
