@@ -260,8 +260,7 @@ TEST(TitleSuggester, SeveralListsAgreeWithAPlainScanOfEveryTitle) {
                          "b -",
                          "e",
                          "E",
-                         "\xC3\xA9"
-                         "b",
+                         "\xC3\xA9\x62",  // "éb"
                          "abcab",
                          "zz",
                          "A-",
