@@ -215,6 +215,9 @@ FullTextResults FullTextIndex::Search(std::string_view query, std::uint32_t star
       FullTextHit hit;
       hit.number = number;
       hit.title = impl_->Title(number);
+      hit.weight = it.get_weight();
+      hit.titleIsQuery = exact != impl_->titles.end() &&
+                         std::find(exact->second.begin(), exact->second.end(), *it) != exact->second.end();
       const ArticleWords article = impl_->Read(number);
       // The title's own heading shows only when nothing else in the article holds the words.
       if (MatchesAnyWord(article.sections.body, words) || !MatchesAnyWord(article.sections.heading, words))

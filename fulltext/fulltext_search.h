@@ -10,8 +10,10 @@ namespace vellumar {
 
 struct FullTextHit {
   std::int32_t number = 0;
-  std::string title;    // as the database's title list has it
-  std::string snippet;  // HTML: the text around the matched words, escaped, matches in <b>…</b>
+  std::string title;          // as the database's title list has it
+  std::string snippet;        // HTML: the text around the matched words, escaped, matches in <b>…</b>
+  double weight = 0;          // the relevance the rank comes from, comparable between indexes
+  bool titleIsQuery = false;  // ranked first for that
 };
 
 struct FullTextResults {

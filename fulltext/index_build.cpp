@@ -347,13 +347,16 @@ BuildReport BuildIndex(const std::string& databasePath, const std::string& folde
 }
 
 std::string EnsureIndex(const std::string& databasePath, const std::string& root,
-                        const BuildProgress& progress, BuildReport* report) {
+                        const BuildProgress& progress, BuildReport* report,
+                        const std::vector<std::string>& keep) {
   // Reading a large database whole takes seconds; its identity is kept beside the indexes.
   const std::string name = IndexFolderName(databasePath, root);
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec) throw IndexError("Cannot create folder \"" + root + "\". " + ec.message());
-  RemoveOtherIndexes(root, name);
+  std::vector<std::string> kept{name};
+  for (const std::string& identity : keep) kept.push_back(IndexFolderNameOf(identity));
+  RemoveOtherIndexes(root, kept);
   const std::string folder = (fs::path(root) / name).string();
   if (IsCompleteIndex(folder)) return folder;
   // A folder without the marker is what a crash or a full disk left: rebuilt, never used.

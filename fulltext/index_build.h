@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vellumar {
 
@@ -39,9 +40,11 @@ BuildReport BuildIndex(const std::string& databasePath, const std::string& folde
                        const BuildProgress& progress = {});
 
 // The folder of the index of `databasePath` under `root`, built when no complete one is there;
-// other indexes under `root` are removed first. Returns an empty text when the build was stopped.
-// Throws as BuildIndex does.
+// other indexes under `root` are removed first, but for those of the identities in `keep` (the other
+// databases of the library, whose indexes a switch back would otherwise build again). Returns an
+// empty text when the build was stopped. Throws as BuildIndex does.
 std::string EnsureIndex(const std::string& databasePath, const std::string& root,
-                        const BuildProgress& progress = {}, BuildReport* report = nullptr);
+                        const BuildProgress& progress = {}, BuildReport* report = nullptr,
+                        const std::vector<std::string>& keep = {});
 
 }  // namespace vellumar

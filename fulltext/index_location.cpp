@@ -1,5 +1,6 @@
 #include "fulltext/index_location.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -40,6 +41,8 @@ std::string IndexFolderName(const std::string& databasePath, const std::string& 
   return kIndexVersion + DatabaseIdentity(databasePath, cacheFolder);
 }
 
+std::string IndexFolderNameOf(const std::string& identity) { return kIndexVersion + identity; }
+
 bool IsCompleteIndex(const std::string& folder) {
   std::ifstream marker(fs::path(folder) / kMarkerName);
   std::string line;
@@ -61,13 +64,13 @@ void MarkIndexComplete(const std::string& folder, const std::string& summary) {
   if (!marker) throw FileError("Cannot create file \"" + path.string() + "\". Write failed");
 }
 
-void RemoveOtherIndexes(const std::string& root, const std::string& keep) {
+void RemoveOtherIndexes(const std::string& root, const std::vector<std::string>& keep) {
   std::error_code ec;
   // A root that is a link leads somewhere the reader did not make: nothing there is touched.
   if (fs::is_symlink(fs::symlink_status(StripTrailingSeparators(root), ec))) return;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name == keep) continue;
+    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
     std::error_code statusError;
     // Only real folders named as this program names indexes; links and anything else stay.
     if (!fs::is_directory(it->symlink_status(statusError)) || statusError) continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <tuple>
 
 namespace vellumar {
@@ -136,6 +138,25 @@ void AppendFolded(std::string& out, char32_t code) {
 // a multi-byte character.
 bool IsWordByte(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80; }
 
+constexpr std::size_t kBuckets = 1 << 16;
+
+// The bucket of three folded bytes.
+std::uint32_t BucketOf(std::string_view three) {
+  const std::uint32_t bytes = static_cast<std::uint32_t>(static_cast<unsigned char>(three[0])) << 16 |
+                              static_cast<std::uint32_t>(static_cast<unsigned char>(three[1])) << 8 |
+                              static_cast<unsigned char>(three[2]);
+  return (bytes * 2654435761u) >> 16;
+}
+
+// The first eight bytes of `text` as a big-endian number, short texts padded with zero bytes (which
+// no folded title holds): ordered as the texts are, as far as eight bytes tell.
+std::uint64_t StartKey(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return key;
+}
+
 std::string Trimmed(std::string text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -167,24 +188,212 @@ std::string TitleAsUtf8(std::string_view text) {
 }
 
 void TitleSuggester::Build(const StringList& titles, std::int64_t articleCount) {
+  Build(std::vector<TitleSource>{{&titles, articleCount}});
+}
+
+void TitleSuggester::Build(const std::vector<TitleSource>& sources) {
+  struct Item {
+    std::string text;
+    std::uint64_t key;
+    std::string_view title;
+    std::int32_t article;
+    std::uint32_t source;
+  };
+  std::vector<Item> all;
+  for (std::uint32_t source = 0; source < sources.size(); ++source) {
+    const StringList& titles = *sources[source].titles;
+    const std::int64_t last = std::min<std::int64_t>(sources[source].articleCount, titles.Count() - 1);
+    for (std::int64_t article = 1; article < last; ++article) {
+      const std::string_view title = titles.At(article + 1);
+      std::string folded = FoldForMatching(title);
+      // Blanks around a title would only hide its start from a prefix match.
+      if (!folded.empty() && folded.back() == ' ') folded.pop_back();
+      if (!folded.empty() && folded.front() == ' ') folded.erase(0, 1);
+      if (folded.empty()) continue;
+      const std::uint64_t key = StartKey(folded);
+      all.push_back({std::move(folded), key, title, static_cast<std::int32_t>(article), source});
+    }
+  }
+  std::sort(all.begin(), all.end(), [](const Item& a, const Item& b) {
+    return std::make_tuple(a.text.size(), a.key, std::string_view(a.text), a.source, a.article) <
+           std::make_tuple(b.text.size(), b.key, std::string_view(b.text), b.source, b.article);
+  });
   folded_.clear();
   titles_.clear();
   entries_.clear();
-  const std::int64_t last = std::min<std::int64_t>(articleCount, titles.Count() - 1);
-  for (std::int64_t article = 1; article < last; ++article) {
-    const std::string_view title = titles.At(article + 1);
-    std::string folded = FoldForMatching(title);
-    // Blanks around a title would only hide its start from a prefix match.
-    if (!folded.empty() && folded.back() == ' ') folded.pop_back();
-    if (!folded.empty() && folded.front() == ' ') folded.erase(0, 1);
-    if (folded.empty()) continue;
-    entries_.push_back(Entry{folded_.size(), folded.size(), titles_.size(), title.size(),
-                             static_cast<std::int32_t>(article)});
-    folded_ += folded;
+  entries_.reserve(all.size());
+  for (const Item& f : all) {
+    entries_.push_back(
+        Entry{folded_.size(), f.text.size(), titles_.size(), f.title.size(), f.article, f.source});
+    folded_ += f.text;
     folded_ += '\0';
-    titles_ += title;
+    titles_ += f.title;
   }
+  byFolded_.resize(entries_.size());
+  // Sorted by the first eight bytes as a number, the rest compared only between equal starts: the
+  // sorts are most of the time it takes to make the titles ready.
+  struct Keyed {
+    std::uint64_t key;
+    std::uint32_t entry, at;
+  };
+  const auto keyedOrder = [this](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const int order = Folded(a.entry).substr(a.at).compare(Folded(b.entry).substr(b.at));
+    return order != 0 ? order < 0 : std::make_pair(a.entry, a.at) < std::make_pair(b.entry, b.at);
+  };
+  std::vector<Keyed> keyed(entries_.size());
+  for (std::uint32_t i = 0; i < keyed.size(); ++i) keyed[i] = {StartKey(Folded(i)), i, 0};
+  std::sort(keyed.begin(), keyed.end(), keyedOrder);
+  for (std::uint32_t i = 0; i < keyed.size(); ++i) byFolded_[i] = keyed[i].entry;
+
+  byWord_.clear();
+  keyed.clear();
+  for (std::uint32_t entry = 0; entry < entries_.size(); ++entry) {
+    const std::string_view text = Folded(entry);
+    for (std::uint32_t at = 1; at < text.size(); ++at)
+      if (!IsWordByte(static_cast<unsigned char>(text[at - 1])) &&
+          IsWordByte(static_cast<unsigned char>(text[at])))
+        keyed.push_back({StartKey(text.substr(at)), entry, at});
+  }
+  std::sort(keyed.begin(), keyed.end(), keyedOrder);
+  for (const Keyed& word : keyed) byWord_.push_back({word.entry, word.at});
+
+  firstByFolded_.Build(byFolded_);
+  std::vector<std::uint32_t> wordEntries;
+  for (const WordStart& word : byWord_) wordEntries.push_back(word.entry);
+  firstByWord_.Build(std::move(wordEntries));
+
+  // Each entry once under each three-byte bucket it holds, counted first, then placed.
+  bucketStarts_.assign(kBuckets + 1, 0);
+  std::vector<std::uint32_t> last(kBuckets, UINT32_MAX);
+  const auto eachBucket = [this](std::uint32_t entry, const auto& visit) {
+    const std::string_view text = Folded(entry);
+    for (std::size_t at = 0; at + 3 <= text.size(); ++at) visit(BucketOf(text.substr(at, 3)));
+  };
+  for (std::uint32_t entry = 0; entry < entries_.size(); ++entry)
+    eachBucket(entry, [&](std::uint32_t bucket) {
+      if (last[bucket] != entry) ++bucketStarts_[bucket + 1], last[bucket] = entry;
+    });
+  for (std::size_t b = 0; b < kBuckets; ++b) bucketStarts_[b + 1] += bucketStarts_[b];
+  bucketed_.assign(bucketStarts_.back(), 0);
+  std::vector<std::uint32_t> fill(bucketStarts_.begin(), bucketStarts_.end() - 1);
+  std::fill(last.begin(), last.end(), UINT32_MAX);
+  for (std::uint32_t entry = 0; entry < entries_.size(); ++entry)
+    eachBucket(entry, [&](std::uint32_t bucket) {
+      if (last[bucket] != entry) bucketed_[fill[bucket]++] = entry, last[bucket] = entry;
+    });
   built_ = true;
+}
+
+bool TitleSuggester::Classify(std::uint32_t entry, std::string_view needle, TitleMatchKind& kind) const {
+  const std::string_view text = Folded(entry);
+  bool found = false;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
+    const TitleMatchKind here = at == 0 ? TitleMatchKind::Prefix
+                                : !IsWordByte(static_cast<unsigned char>(text[at - 1]))
+                                    ? TitleMatchKind::WordPrefix
+                                    : TitleMatchKind::Contains;
+    kind = found ? std::min(kind, here) : here;
+    found = true;
+    if (kind != TitleMatchKind::Contains) break;  // a word start is found before any later title start
+  }
+  return found;
+}
+
+std::pair<std::size_t, std::size_t> TitleSuggester::PrefixRange(std::string_view needle) const {
+  const auto first = std::partition_point(byFolded_.begin(), byFolded_.end(),
+                                          [&](std::uint32_t e) { return Folded(e) < needle; });
+  const auto end = std::partition_point(
+      first, byFolded_.end(), [&](std::uint32_t e) { return Folded(e).substr(0, needle.size()) == needle; });
+  return {static_cast<std::size_t>(first - byFolded_.begin()),
+          static_cast<std::size_t>(end - byFolded_.begin())};
+}
+
+std::vector<TitleSuggester::Candidate> TitleSuggester::PrefixMatches(std::string_view needle,
+                                                                     std::size_t limit,
+                                                                     std::size_t& count) const {
+  const auto [first, end] = PrefixRange(needle);
+  count = end - first;
+  std::vector<Candidate> out;
+  // An entry's number is its rank: the best are the smallest numbers of the range.
+  firstByFolded_.Smallest(first, end, [&](std::uint32_t entry) {
+    out.push_back({entry, TitleMatchKind::Prefix});
+    return out.size() < limit;
+  });
+  return out;
+}
+
+void TitleSuggester::OtherMatches(std::string_view needle, std::size_t wanted,
+                                  std::vector<Candidate>& out) const {
+  // Titles with a later word that starts with the text: a range of the sorted word starts. A word
+  // start that is no letter or digit (a blank typed first) is found by the scan below instead.
+  if (IsWordByte(static_cast<unsigned char>(needle[0]))) {
+    const auto first = std::partition_point(byWord_.begin(), byWord_.end(),
+                                            [&](const WordStart& w) { return FoldedFrom(w) < needle; });
+    const auto end = std::partition_point(first, byWord_.end(), [&](const WordStart& w) {
+      return FoldedFrom(w).substr(0, needle.size()) == needle;
+    });
+    std::size_t words = 0;
+    std::uint32_t previous = UINT32_MAX;
+    firstByWord_.Smallest(static_cast<std::size_t>(first - byWord_.begin()),
+                          static_cast<std::size_t>(end - byWord_.begin()), [&](std::uint32_t entry) {
+                            // A title with two such words comes twice; one that starts with the text
+                            // is a prefix match already.
+                            if (entry == previous) return true;
+                            previous = entry;
+                            if (Folded(entry).substr(0, needle.size()) == needle) return true;
+                            out.push_back({entry, TitleMatchKind::WordPrefix});
+                            return ++words < wanted;
+                          });
+    if (words == wanted) return;
+    wanted -= words;
+  }
+  // The rest hold the text inside a word (or, for a text that starts with a blank or a sign, anywhere
+  // but at their start): looked for, in rank order, among the titles of the rarest three bytes of the
+  // text when it has three, or else among all.
+  const bool wordsFound = IsWordByte(static_cast<unsigned char>(needle[0]));
+  // Every three bytes of the text as a bucket's list, the shortest first: a title is looked at only
+  // when it is in all of them.
+  struct List {
+    const std::uint32_t* at;
+    const std::uint32_t* end;
+  };
+  std::vector<List> lists;
+  for (std::size_t at = 0; at + 3 <= needle.size(); ++at) {
+    const std::uint32_t bucket = BucketOf(needle.substr(at, 3));
+    lists.push_back({bucketed_.data() + bucketStarts_[bucket], bucketed_.data() + bucketStarts_[bucket + 1]});
+  }
+  std::sort(lists.begin(), lists.end(),
+            [](const List& a, const List& b) { return a.end - a.at < b.end - b.at; });
+  const std::uint32_t* list = lists.empty() ? nullptr : lists.front().at;
+  const std::size_t from = 0,
+                    to = lists.empty() ? entries_.size() : static_cast<std::size_t>(lists.front().end - list);
+  const auto inEveryList = [&](std::uint32_t entry) {
+    for (std::size_t l = 1; l < lists.size(); ++l) {
+      lists[l].at = std::lower_bound(lists[l].at, lists[l].end, entry);
+      if (lists[l].at == lists[l].end || *lists[l].at != entry) return false;
+    }
+    return true;
+  };
+  std::vector<Candidate> found;
+  std::size_t better = 0;  // word prefixes among them, when the scan looks for those too
+  std::vector<Candidate> contained;
+  for (std::size_t i = from; i < to && better < wanted; ++i) {
+    const auto entry = list != nullptr ? list[i] : static_cast<std::uint32_t>(i);
+    TitleMatchKind kind;
+    if (!inEveryList(entry) || !Classify(entry, needle, kind) || kind == TitleMatchKind::Prefix) continue;
+    if (kind == TitleMatchKind::WordPrefix) {
+      if (wordsFound) continue;
+      found.push_back({entry, kind});
+      ++better;
+    } else if (contained.size() < wanted) {
+      contained.push_back({entry, kind});
+      // Only word prefixes could still come before these, and they are all known.
+      if (wordsFound && contained.size() == wanted) break;
+    }
+  }
+  out.insert(out.end(), found.begin(), found.end());
+  out.insert(out.end(), contained.begin(), contained.end());
 }
 
 std::vector<TitleMatch> TitleSuggester::Suggest(std::string_view typed, std::size_t limit) const {
@@ -192,45 +401,20 @@ std::vector<TitleMatch> TitleSuggester::Suggest(std::string_view typed, std::siz
   needle.erase(0, needle.find_first_not_of(' '));
   if (needle.empty() || limit == 0 || entries_.empty()) return {};
 
-  // One pass over all folded titles: each hit is placed in its title by a cursor that only moves
-  // forward; a title's best kind is kept, and a title is left as soon as a word starts with the text.
-  struct Candidate {
-    std::size_t entry;
-    TitleMatchKind kind;
-  };
-  std::vector<Candidate> candidates;
-  const std::string_view haystack(folded_);
-  std::size_t entry = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at)) {
-    while (entry + 1 < entries_.size() && entries_[entry + 1].start <= at) ++entry;
-    const Entry& e = entries_[entry];
-    const TitleMatchKind kind = at == e.start ? TitleMatchKind::Prefix
-                                : !IsWordByte(static_cast<unsigned char>(haystack[at - 1]))
-                                    ? TitleMatchKind::WordPrefix
-                                    : TitleMatchKind::Contains;
-    if (!candidates.empty() && candidates.back().entry == entry) {
-      candidates.back().kind = std::min(candidates.back().kind, kind);
-    } else {
-      candidates.push_back({entry, kind});
-    }
-    at = kind == TitleMatchKind::Contains ? at + 1 : e.start + e.length + 1;
-  }
-
-  const auto key = [this](const Candidate& c) {
-    const Entry& e = entries_[c.entry];
-    return std::make_tuple(c.kind, e.length, std::string_view(folded_).substr(e.start, e.length), e.article);
-  };
+  std::size_t prefixes = 0;
+  std::vector<Candidate> candidates = PrefixMatches(needle, limit, prefixes);
+  if (prefixes < limit) OtherMatches(needle, limit - prefixes, candidates);
   const std::size_t count = std::min(limit, candidates.size());
   std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(count),
-                    candidates.end(),
-                    [&](const Candidate& a, const Candidate& b) { return key(a) < key(b); });
-
+                    candidates.end(), [](const Candidate& a, const Candidate& b) {
+                      return std::make_pair(a.kind, a.entry) < std::make_pair(b.kind, b.entry);
+                    });
   std::vector<TitleMatch> matches;
   matches.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const Entry& e = entries_[candidates[i].entry];
-    matches.push_back(
-        {e.article, std::string_view(titles_).substr(e.titleStart, e.titleLength), candidates[i].kind});
+    matches.push_back({e.article, std::string_view(titles_).substr(e.titleStart, e.titleLength),
+                       candidates[i].kind, e.source});
   }
   return matches;
 }

@@ -47,6 +47,7 @@ constexpr CommandKey kHistoryPageKeys[] = {Key('H', kCtrl)};
 constexpr CommandKey kPreferencesKeys[] = {Key(',', kCtrl)};
 constexpr CommandKey kOpenDatabaseKeys[] = {Key('O', kCtrl)};
 constexpr CommandKey kLibraryKeys[] = {Key('O', kCtrl | kShift)};
+constexpr CommandKey kFindScopeKeys[] = {Key('L', kCtrl | kShift)};
 constexpr CommandKey kMaximizeKeys[] = {Key(keys::kF11)};
 constexpr CommandKey kCloseKeys[] = {Key('W', kCtrl), Key('Q', kCtrl)};
 
@@ -82,6 +83,7 @@ const std::array kCommands = {
     Row(CommandId::Preferences, "Preferences", kPreferencesKeys),
     Row(CommandId::OpenDatabase, "Open a database", kOpenDatabaseKeys),
     Row(CommandId::Library, "Library", kLibraryKeys),
+    Row(CommandId::FindScope, "Find in every database, or in the open one again", kFindScopeKeys),
     Row(CommandId::Minimize, "Minimize", {}, ToolbarButton{E::Right, 2}),
     Row(CommandId::Maximize, "Maximize / Restore", kMaximizeKeys, ToolbarButton{E::Right, 1}),
     Row(CommandId::Close, "Close Vellumar", kCloseKeys, ToolbarButton{E::Right, 0}),

@@ -35,6 +35,7 @@ enum class CommandId {
   Preferences,
   OpenDatabase,
   Library,
+  FindScope,
   Minimize,
   Maximize,
   Close,

@@ -2,6 +2,7 @@
 #include "app/shell/address_policy.h"
 #include "app/shell/fulltext_address.h"
 #include "app/shell/reader.h"
+#include "fulltext/results_page.h"
 #include "pages/text_rules.h"
 #include "search/search_page.h"
 
@@ -12,7 +13,10 @@ void Reader::WebBeforeNavigate2(const std::string& url, bool& cancel) {
   // Full-text links are the program's own addresses, checked before the page rules.
   if (const auto request = ParseFullTextAddress(LocalPathFromUrl(url))) {
     cancel = true;
-    ShowFullTextResults(request->query, request->start);
+    if (IsLibraryFullTextAddress(LocalPathFromUrl(url)))
+      ShowLibraryFullTextResults(request->query, request->start);
+    else
+      ShowFullTextResults(request->query, request->start);
     return;
   }
   if (OnOwnPage && OnOwnPage(LocalPathFromUrl(url))) {

@@ -14,6 +14,10 @@ std::string FullTextRowLabel(const std::string& text, bool preparing) {
   return label;
 }
 
+std::string LibraryFullTextRowLabel(const std::string& text) {
+  return "Search all articles of every database for \xE2\x80\x9C" + text + "\xE2\x80\x9D";
+}
+
 FindBox::FindBox(Reader& reader, FullTextAction fullText) : reader_(reader), fullText_(std::move(fullText)) {}
 
 void FindBox::Open() {
@@ -29,6 +33,14 @@ void FindBox::Open() {
     builtFor_ = reader_.DatabaseGeneration();
   }
   if (scope_ == FindScope::Library) library_.Update(reader_.LibraryDatabases());
+}
+
+void FindBox::SetScope(FindScope scope) {
+  scope_ = scope;
+  // Not opened yet: Open() makes the titles ready.
+  if (!suggester_.Built()) return;
+  if (scope_ == FindScope::Library) library_.Update(reader_.LibraryDatabases());
+  if (!text_.empty()) SetText(text_);
 }
 
 std::size_t TitleRowsThatFit(int height, int fieldHeight, int rowHeight) {
@@ -62,7 +74,10 @@ void FindBox::SetText(const std::string& text) {
       rows_.push_back({FindRow::Kind::Title, TitleAsUtf8(match.title), match.article});
   }
   rows_.push_back({FindRow::Kind::FullText,
-                   FullTextRowLabel(text_, reader_.FullTextStatus() == FullTextState::Preparing), -1});
+                   scope_ == FindScope::Library
+                       ? LibraryFullTextRowLabel(text_)
+                       : FullTextRowLabel(text_, reader_.FullTextStatus() == FullTextState::Preparing),
+                   -1});
 }
 
 void FindBox::MoveSelection(int delta) {

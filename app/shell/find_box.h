@@ -45,8 +45,8 @@ class FindBox {
   // list load throws.
   void Open();
 
-  // Takes effect at the next Open().
-  void SetScope(FindScope scope) { scope_ = scope; }
+  // Takes effect at once when the box is open (the rows are found again), else at the next Open().
+  void SetScope(FindScope scope);
   FindScope Scope() const { return scope_; }
   // At most `rows` title rows (1 to kTitleRows) from the next SetText on.
   void SetTitleRows(std::size_t rows);
@@ -98,5 +98,7 @@ std::size_t TitleRowsThatFit(int height, int fieldHeight, int rowHeight);
 // The label of the full-text row: Search all articles for “text”, and while the index is being built
 // a word that the search is being prepared.
 std::string FullTextRowLabel(const std::string& text, bool preparing = false);
+// The same for the search over every database of the library.
+std::string LibraryFullTextRowLabel(const std::string& text);
 
 }  // namespace vellumar

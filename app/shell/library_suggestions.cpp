@@ -12,22 +12,28 @@ namespace vellumar {
 struct LibrarySuggestions::Source {
   KnownDatabase known;
   SearchLists lists;
-  TitleSuggester suggester;
+  std::int64_t articleCount = 0;
 };
 
 LibrarySuggestions::LibrarySuggestions() = default;
 LibrarySuggestions::~LibrarySuggestions() = default;
 
 void LibrarySuggestions::Update(const std::vector<KnownDatabase>& databases) {
+  const auto listed = [&](const std::string& identity) {
+    return std::any_of(databases.begin(), databases.end(),
+                       [&](const KnownDatabase& k) { return k.database.identity == identity; });
+  };
+  // The databases kept stay in the order they joined: opening another database reorders the
+  // library, and ranking every title again for that would cost a noticeable moment each time.
   std::vector<std::unique_ptr<Source>> ready;
+  for (auto& source : sources_)
+    if (listed(source->known.database.identity)) ready.push_back(std::move(source));
+  bool changed = ready.size() != sources_.size();
   for (const KnownDatabase& known : databases) {
-    const auto kept = std::find_if(sources_.begin(), sources_.end(), [&](const std::unique_ptr<Source>& s) {
-      return s && s->known.database.identity == known.database.identity;
+    const bool kept = std::any_of(ready.begin(), ready.end(), [&](const std::unique_ptr<Source>& s) {
+      return s->known.database.identity == known.database.identity;
     });
-    if (kept != sources_.end()) {
-      ready.push_back(std::move(*kept));
-      continue;
-    }
+    if (kept) continue;
     // Every database is untrusted: one that cannot be read is only left out of the suggestions.
     try {
       auto source = std::make_unique<Source>();
@@ -36,38 +42,27 @@ void LibrarySuggestions::Update(const std::vector<KnownDatabase>& databases) {
       database.Open(known.database.path);
       if (!DatabaseProblem(database).empty()) continue;
       LoadSearchLists(database, source->lists);
-      source->suggester.Build(source->lists.Titles, database.header().ArticleCount);
+      source->articleCount = database.header().ArticleCount;
       ready.push_back(std::move(source));
+      changed = true;
     } catch (const std::exception&) {
     }
   }
   sources_ = std::move(ready);
+  if (!changed && merged_.Built()) return;
+  std::vector<TitleSource> lists;
+  for (const auto& source : sources_) lists.push_back({&source->lists.Titles, source->articleCount});
+  merged_ = TitleSuggester{};
+  merged_.Build(lists);
 }
 
 std::vector<LibraryMatch> LibrarySuggestions::Suggest(std::string_view typed, std::size_t limit) const {
-  struct Ranked {
-    TitleMatchKind kind;
-    std::string folded;
-    std::size_t source;
-    TitleMatch match;
-  };
-  std::vector<Ranked> all;
-  for (std::size_t s = 0; s < sources_.size(); ++s) {
-    for (const TitleMatch& match : sources_[s]->suggester.Suggest(typed, limit))
-      all.push_back({match.kind, FoldForMatching(match.title), s, match});
-  }
-  const auto key = [](const Ranked& r) {
-    return std::make_tuple(r.kind, r.folded.size(), std::string_view(r.folded), r.source, r.match.article);
-  };
-  const std::size_t kept = std::min(limit, all.size());
-  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept), all.end(),
-                    [&](const Ranked& a, const Ranked& b) { return key(a) < key(b); });
   std::vector<LibraryMatch> matches;
-  for (std::size_t i = 0; i < kept; ++i) {
-    const Source& source = *sources_[all[i].source];
+  for (const TitleMatch& match : merged_.Suggest(typed, limit)) {
+    const Source& source = *sources_[match.source];
     const std::string& name = source.known.title.empty() ? source.known.database.name : source.known.title;
-    matches.push_back({source.known.database.identity, name, all[i].match.article,
-                       TitleAsUtf8(all[i].match.title), all[i].kind});
+    matches.push_back(
+        {source.known.database.identity, name, match.article, TitleAsUtf8(match.title), match.kind});
   }
   return matches;
 }

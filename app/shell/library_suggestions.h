@@ -1,6 +1,7 @@
 #pragma once
-// Title suggestions over every database of the library at once: each database's titles folded once,
-// the best of each merged by rank, each match naming its database.
+// Title suggestions over every database of the library at once: the titles of every database folded
+// and ranked together once per change of the library, then searched as one list per keystroke, each
+// match naming its database.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,19 +27,21 @@ class LibrarySuggestions {
   LibrarySuggestions();
   ~LibrarySuggestions();
 
-  // Makes the titles of `databases` ready, in that order (it breaks ties between equal matches),
-  // keeping the ones already folded. A file that is gone, cannot be read or is no usable database is
-  // left out; nothing is thrown.
+  // Makes the titles of `databases` ready, keeping the ones already folded in the order they joined
+  // (which breaks ties between equal matches) and adding new ones in the order given; the titles are
+  // ranked together again only when a database joined or left. A file that is gone, cannot be read or is no
+  // usable database is left out; nothing is thrown.
   void Update(const std::vector<KnownDatabase>& databases);
   std::size_t DatabaseCount() const { return sources_.size(); }
 
   // At most `limit` titles over every database, ranked as one database ranks its own: how the title
-  // matches, then shorter titles first, then by folded text; then by the databases' order.
+  // matches, then shorter titles first, then by folded text; then by the databases' order above.
   std::vector<LibraryMatch> Suggest(std::string_view typed, std::size_t limit) const;
 
  private:
   struct Source;
   std::vector<std::unique_ptr<Source>> sources_;
+  TitleSuggester merged_;
 };
 
 }  // namespace vellumar

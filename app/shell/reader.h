@@ -100,6 +100,13 @@ class Reader {
   // available; records it as CurrentPage and navigates to it. Throws IndexError when a ready index
   // fails and FileError when the page cannot be written.
   void ShowFullTextResults(const std::string& query, int start);
+  // The same over every database of the library (library.htm's order after the open one), merged by
+  // rank, each hit naming its database and linking through the library's address to open it; the
+  // databases whose index is not ready are named with how far it is.
+  void ShowLibraryFullTextResults(const std::string& query, int start);
+  // Whether the full-text worker also makes the indexes of the library's other databases ready (one
+  // at a time, after the open one's). Turning it on restarts the worker when it was off.
+  void SetIndexEveryDatabase(bool every);
 
   const std::string& DatabasePath() const { return databasePath_; }
   // The identity of the open database (database/identity.h), which every page address carries:
@@ -141,6 +148,9 @@ class Reader {
   void RememberOpenDatabase();
   std::vector<KnownDatabase> Library();
   bool HandleLibraryRequest(const std::string& path);
+  // The library's databases but the open one, for the full-text worker.
+  std::vector<LibraryIndexSource> OtherIndexSources();
+  void RestartFullText();
 
   Database database_;
   PageContext context_;
@@ -162,6 +172,7 @@ class Reader {
   // The full-text index as last started, restarted for each database switched to.
   std::optional<std::string> indexRoot_;
   FullTextService::ProgressHandler progress_;
+  bool indexEveryDatabase_ = false;
   FullTextService fullText_;  // last: its worker stops before anything else goes
 };
 

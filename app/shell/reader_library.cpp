@@ -119,7 +119,7 @@ void Reader::Commit(PreparedDatabase& prepared) {
   ++generation_;
   if (OnDatabaseSwitched) OnDatabaseSwitched();
   // The old index goes with its database; the new one is found or built like at start-up.
-  if (indexRoot_) fullText_.Start(databasePath_, *indexRoot_, progress_);
+  RestartFullText();
 }
 
 bool Reader::SwapIn(const std::string& path, const std::string& identity, const std::string& otherwise) {

@@ -138,10 +138,23 @@ void FindPanel::Popup(const wxRect& pageArea) {
   box_.Open();
   rows_->Reset();
   field_->ChangeValue("");
+  SetHint();
   FitRows();
   Show();
   Raise();
   field_->SetFocus();
+}
+
+void FindPanel::SetHint() {
+  field_->SetHint(box_.Scope() == FindScope::Library ? "Find a title in every database" : "Find a title");
+}
+
+void FindPanel::ScopeChanged() {
+  SetHint();
+  if (!IsShown()) return;
+  rows_->Reset();
+  FitRows();
+  TraceRows();
 }
 
 void FindPanel::SetPageArea(const wxRect& pageArea) {

@@ -29,6 +29,8 @@ class FindPanel : public wxPanel {
   bool IsOpen() const { return IsShown(); }
   // Whether `window` is the field, the rows or the panel itself.
   bool Holds(const wxWindow* window) const;
+  // The box's scope changed: the hint and the rows follow it.
+  void ScopeChanged();
 
  private:
   void OnText(wxCommandEvent& event);
@@ -37,6 +39,7 @@ class FindPanel : public wxPanel {
   void Run(bool ran);
   void FitRows();
   void TraceRows() const;
+  void SetHint();
 
   FindBox& box_;
   std::function<void(bool)> closed_;

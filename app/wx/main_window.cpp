@@ -262,6 +262,8 @@ void TForm_Main::Run(CommandId id) {
     case CommandId::Library:
       guard_.RunCommand([this] { reader_->ShowLibrary(); });
       return;
+    case CommandId::FindScope:
+      return ToggleFindScope();
     case CommandId::Minimize:
       return MinimizeWindow();
     case CommandId::Maximize:
@@ -337,6 +339,12 @@ void TForm_Main::FormCreate() {
       const bool opened =
           databaseFile_.empty() ? reader_->OpenDatabase() : reader_->OpenGivenDatabase(databaseFile_);
       if (!opened) return;
+      // The scope the find box had when the last run ended.
+      if (FindScopeSaved() == "library") {
+        findBox_->SetScope(FindScope::Library);
+        reader_->SetIndexEveryDatabase(true);
+        trace::FindScope("library");
+      }
       StartFullText();
       // "The page I was reading": after the help page, as the last run left it.
       if (preferences_.startWithLastPage) {
@@ -512,8 +520,38 @@ void TForm_Main::FindBoxClosed(bool focusPage) {
   if (focusPage) window_ops::FocusWebView(Web->GetNativeBackend());
 }
 
+std::string TForm_Main::FindScopeSaved() {
+  try {
+    return store_->Setting(kFindScopeSetting).value_or("open");
+  } catch (const StoreError&) {
+    return "open";
+  }
+}
+
+void TForm_Main::ToggleFindScope() {
+  const bool every = findBox_->Scope() != FindScope::Library;
+  try {
+    findBox_->SetScope(every ? FindScope::Library : FindScope::OpenDatabase);
+    reader_->SetIndexEveryDatabase(every);
+    findPanel_->ScopeChanged();
+    trace::FindScope(every ? "library" : "open");
+    if (!findPanel_->IsOpen()) ShowFindBox();
+  } catch (...) {
+    ShowFailureBox(std::current_exception());
+  }
+  // Kept for the next run; a store that cannot be written only forgets it.
+  try {
+    store_->SetSetting(kFindScopeSetting, every ? "library" : "open");
+  } catch (const StoreError&) {
+  }
+}
+
 void TForm_Main::RunFullTextSearch(const std::string& text) {
   try {
+    if (findBox_->Scope() == FindScope::Library) {
+      guard_.RunCommand([this, &text] { reader_->ShowLibraryFullTextResults(text, 0); });
+      return;
+    }
     guard_.RunCommand([this, &text] { reader_->ShowFullTextResults(text, 0); });
   } catch (...) {
     ShowFailureBox(std::current_exception());

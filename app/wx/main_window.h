@@ -93,6 +93,10 @@ class TForm_Main : public FramelessFrame, public ShellHost, private FindBarView 
   void WebLoadFailed(wxWebViewEvent& event);
   void WebNewWindow(wxWebViewEvent& event);
   void StartFullText();
+  // Ctrl+Shift+L: the find box over every database of the library, or over the open one again.
+  void ToggleFindScope();
+  std::string FindScopeSaved();
+  static constexpr const char* kFindScopeSetting = "find.scope";
   void FullTextProgress(FullTextState state, int percent);
 
   void OnCloseWindow(wxCloseEvent& event);

@@ -60,6 +60,7 @@ void FindCount(const std::string& text) { Timed("find-count", text); }
 void FindHighlight() { Timed("find-highlight"); }
 
 void FindOpen() { Line("find open"); }
+void FindScope(const std::string& scope) { Line("find scope", scope); }
 void FindClosed() { Line("find closed"); }
 void FindLayout(int x, int y, int width, int rowHeight) {
   Line("find layout", std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +

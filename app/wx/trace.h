@@ -35,6 +35,8 @@ void FindHighlight();
 
 // The find box.
 void FindOpen();
+// The find box's scope: "library" or "open".
+void FindScope(const std::string& scope);
 void FindClosed();
 void FindLayout(int x, int y, int width, int rowHeight);
 // The text heights of the field, the rows and the desktop's normal font, and the title rows shown.

@@ -1,6 +1,7 @@
 // Title suggestions over the library: five databases of 20,000 titles each against one of them, the
 // same keystrokes, the best ten titles after every keystroke. The ratio of the two medians is what
-// searching every database costs over searching the open one.
+// searching every database costs over searching the open one. Also the one-time cost of ranking the
+// five databases' titles together after a change of the library.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -86,6 +87,30 @@ BENCHMARK(BM_SuggestOneDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_SuggestFiveDatabases(benchmark::State& state) { Type(state, Shared().five, kDatabases); }
 BENCHMARK(BM_SuggestFiveDatabases)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vellumar
+
+namespace vellumar {
+namespace {
+
+// What a change of the library costs once (the find box's next opening): a sixth database joins
+// and leaves, and each time the six or five databases' titles are ranked together again (the lists
+// of those already there stay loaded).
+void BM_RankFiveDatabasesTogether(benchmark::State& state) {
+  Setup& s = Shared();
+  LibrarySuggestions suggestions;
+  std::vector<KnownDatabase> more = s.all;
+  more.push_back(s.all.front());
+  more.back().database.identity = "sixth";
+  suggestions.Update(s.all);
+  for (auto _ : state) {
+    suggestions.Update(more);
+    suggestions.Update(s.all);
+  }
+  if (suggestions.DatabaseCount() != kDatabases) state.SkipWithError("a database was left out");
+}
+BENCHMARK(BM_RankFiveDatabasesTogether)->Unit(benchmark::kMillisecond);  // two rankings per iteration
 
 }  // namespace
 }  // namespace vellumar

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search/search_lists.h"
@@ -185,6 +188,101 @@ TEST(TitleSuggester, TitleMayHoldTheSeparatorFreeBytesOfAnyItem) {
   suggester.Build(TitleList({"Style sheet", std::string("end\0", 4), "start", "two\r\nlines"}), 4);
   EXPECT_TRUE(suggester.Suggest("end start", 5).empty());
   EXPECT_EQ(Titles(suggester.Suggest("two lines", 5)), std::vector<std::string>{"two\r\nlines"});
+}
+
+// The suggester keeps indexes so that a keystroke does not look at every title; a plain scan of every
+// folded title, ranked by the rules, must give the same answer for any text, limit and lists.
+std::vector<std::tuple<TitleMatchKind, std::uint32_t, std::int32_t>> PlainScan(
+    const std::vector<std::vector<std::string>>& sources, std::string_view typed, std::size_t limit) {
+  std::string needle = FoldForMatching(typed);
+  needle.erase(0, needle.find_first_not_of(' '));
+  std::vector<std::tuple<TitleMatchKind, std::size_t, std::string, std::uint32_t, std::int32_t>> all;
+  if (needle.empty()) return {};
+  for (std::uint32_t s = 0; s < sources.size(); ++s) {
+    for (std::size_t v = 1; v < sources[s].size(); ++v) {
+      std::string folded = FoldForMatching(sources[s][v]);
+      if (!folded.empty() && folded.back() == ' ') folded.pop_back();
+      if (!folded.empty() && folded.front() == ' ') folded.erase(0, 1);
+      std::optional<TitleMatchKind> best;
+      for (auto at = folded.find(needle); at != std::string::npos; at = folded.find(needle, at + 1)) {
+        const auto before = at == 0 ? 'a' : static_cast<unsigned char>(folded[at - 1]);
+        const bool word =
+            (before >= 'a' && before <= 'z') || (before >= '0' && before <= '9') || before >= 0x80;
+        const TitleMatchKind kind = at == 0 ? TitleMatchKind::Prefix
+                                    : word  ? TitleMatchKind::Contains
+                                            : TitleMatchKind::WordPrefix;
+        best = best ? std::min(*best, kind) : kind;
+      }
+      if (best) all.emplace_back(*best, folded.size(), folded, s, static_cast<std::int32_t>(v));
+    }
+  }
+  std::sort(all.begin(), all.end());
+  std::vector<std::tuple<TitleMatchKind, std::uint32_t, std::int32_t>> ranked;
+  for (std::size_t i = 0; i < all.size() && i < limit; ++i)
+    ranked.emplace_back(std::get<0>(all[i]), std::get<3>(all[i]), std::get<4>(all[i]));
+  return ranked;
+}
+
+TEST(TitleSuggester, SeveralListsAgreeWithAPlainScanOfEveryTitle) {
+  // Few letters, so that prefixes, word starts and contained texts are all common; blanks, a sign,
+  // capitals and an accented letter; three lists with equal titles between them.
+  const char* parts[] = {"ab", "ba", "c", "abc", " ", " ", "-", "A", "\xC3\xA9", "ca", "b"};
+  std::uint32_t state = 12345;
+  const auto next = [&state] { return (state = state * 1664525u + 1013904223u) >> 16; };
+  std::vector<std::vector<std::string>> sources(3);
+  std::vector<StringList> lists(3);
+  std::vector<TitleSource> built;
+  for (std::size_t s = 0; s < sources.size(); ++s) {
+    sources[s].push_back("Style sheet");  // article 0, never suggested
+    for (int v = 0; v < 700; ++v) {
+      std::string title;
+      for (std::uint32_t p = 1 + next() % 6; p > 0; --p) title += parts[next() % std::size(parts)];
+      sources[s].push_back(title);
+    }
+    lists[s] = TitleList(sources[s]);
+  }
+  for (std::size_t s = 0; s < sources.size(); ++s)
+    built.push_back({&lists[s], static_cast<std::int64_t>(sources[s].size())});
+  TitleSuggester suggester;
+  suggester.Build(built);
+  const char* typed[] = {"a",
+                         "b",
+                         "c",
+                         "ab",
+                         "ba",
+                         "bab",
+                         "abca",
+                         "cab",
+                         " ab",
+                         "-",
+                         "-a",
+                         "a b",
+                         "b -",
+                         "e",
+                         "E",
+                         "\xC3\xA9\x62",  // "éb"
+                         "abcab",
+                         "zz",
+                         "A-",
+                         "cc",
+                         "bc ",
+                         "ab ab",
+                         "aca",
+                         "b-ab",
+                         "ca",
+                         "a c",
+                         "ababab"};
+  int compared = 0;
+  for (const char* text : typed) {
+    for (const std::size_t limit : {1u, 3u, 10u, 40u, 300u, 5000u}) {
+      std::vector<std::tuple<TitleMatchKind, std::uint32_t, std::int32_t>> got;
+      for (const TitleMatch& m : suggester.Suggest(text, limit))
+        got.emplace_back(m.kind, m.source, m.article);
+      EXPECT_EQ(got, PlainScan(sources, text, limit)) << "typed \"" << text << "\", limit " << limit;
+      compared += !got.empty();
+    }
+  }
+  EXPECT_GT(compared, 120) << "most texts match something";
 }
 
 }  // namespace

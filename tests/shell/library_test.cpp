@@ -135,7 +135,7 @@ TEST(LibraryScope, SuggestsTitlesOfEveryDatabaseMergedByRankAndOpensTheirDatabas
   // Prefix matches before word matches; shorter first; the open database's own title unmarked.
   EXPECT_EQ(labels,
             (std::vector<std::string>{"Gamma", "Gammazeta one \xE2\x80\x94 third",
-                                      "Gammazeta three \xE2\x80\x94 third", FullTextRowLabel("gam")}));
+                                      "Gammazeta three \xE2\x80\x94 third", LibraryFullTextRowLabel("gam")}));
   box.SetText("zeta t");
   ASSERT_GE(box.Rows().size(), 2u);
   EXPECT_EQ(box.Rows()[0].label, "Zeta three \xE2\x80\x94 other");
