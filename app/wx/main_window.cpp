@@ -71,11 +71,23 @@ TForm_Main::TForm_Main(std::string databaseFile)
       databaseFile_(std::move(databaseFile)) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   SetFont(SansSerifFont(11));
-  OpenedStore opened = OpenStore(StoreFolder());
+  // The check of every page of the store runs on its own thread while the window starts; what it
+  // finds is said when it is over.
+  const StoreOpening opening{true, [this] {
+                               CallAfter([this] {
+                                 if (memory_) memory_->SayStoreNews();
+                               });
+                             }};
+  OpenedStore opened = OpenStore(StoreFolder(), opening);
   store_ = std::move(opened.store);
   storeMessage_ = std::move(opened.message);
-  preferences_ = LoadPreferences(*store_);
-  if (preferences_.rememberPlace) place_ = LoadWindowPlace(*store_);
+  // A store found damaged only by that check may fail these reads: the window starts as on a first run.
+  try {
+    preferences_ = LoadPreferences(*store_);
+    if (preferences_.rememberPlace) place_ = LoadWindowPlace(*store_);
+  } catch (const StoreError& error) {
+    trace::Error(error.what());
+  }
   CreateControls();
   SetMinSize(FromDIP(wxSize(600, 400)));
   SetSize(FromDIP(wxSize(600, 400)));
