@@ -20,7 +20,8 @@ struct OpenedStore {
 };
 
 // When the store's check of every page is made. Later: opening reads only the file's header and
-// schema, and the store's own thread checks it before writing anything; a damaged file found then is
+// schema, and the store's own thread checks it after BeginCheck() (or when a change is waited for),
+// before writing anything; a damaged file found then is
 // set aside in the same way, a fresh store takes its place, and the store's TakeFault() says so once.
 // `checked` is called on that thread when the check is over (the window then shows what it found).
 struct StoreOpening {

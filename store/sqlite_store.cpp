@@ -353,7 +353,13 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::Work() {
-  if (options_.checkLater) CheckLater();
+  if (options_.checkLater) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return checkNow_ || stop_; });
+    }
+    CheckLater();
+  }
   std::unique_lock lock(mutex_);
   for (;;) {
     if (!pending_.empty()) {
@@ -449,6 +455,14 @@ void SqliteStore::WriteVisits(std::size_t count) {
   if (!failure.empty()) fault_ = failure;
 }
 
+void SqliteStore::BeginCheck() {
+  {
+    std::lock_guard lock(mutex_);
+    checkNow_ = true;
+  }
+  wake_.notify_all();
+}
+
 void SqliteStore::Run(std::function<void(sqlite3*)> work) {
   std::packaged_task<void()> task([this, &work] {
     if (db_ == nullptr) throw StoreError(broken_);
@@ -458,6 +472,7 @@ void SqliteStore::Run(std::function<void(sqlite3*)> work) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back([&task] { task(); });
+    checkNow_ = true;  // someone waits: the check left for later cannot wait any longer
   }
   wake_.notify_all();
   done.get();

@@ -40,8 +40,9 @@ struct SqliteStoreOptions {
   std::int64_t maxPageCount = 0;
   // Visits waiting for the disk beyond this many are dropped (and said so by TakeFault).
   std::size_t maxQueuedVisits = 10000;
-  // Opening reads only the header and the schema; the check of every page runs first thing on the
-  // worker thread, before any change is written, so the caller does not wait for it. A damaged file
+  // Opening reads only the header and the schema; the check of every page runs on the worker thread
+  // once BeginCheck() is called (or a change is waited for, or the store closes), before any change
+  // is written, so the caller does not wait for it. A damaged file
   // found then is handed to `replaceDamaged` with the reason, both connections closed; it sets the
   // file aside and returns what to tell the user (kept for TakeFault), and a fresh store is started
   // at the same path. `checked` is called on the worker when the check is over, whatever it found.
@@ -88,6 +89,7 @@ class SqliteStore final : public Store {
   std::vector<KnownDatabase> KnownDatabases() override;
   bool ForgetDatabase(const std::string& identity) override;
   std::string TakeFault() override;
+  void BeginCheck() override;
 
   // Waits until every visit queued so far was written or given up. For tests and for closing.
   void Flush();
@@ -147,6 +149,7 @@ class SqliteStore final : public Store {
   std::deque<PendingVisit> pending_;
   std::size_t posted_ = 0;  // changes queued by Post and not yet made
   bool stop_ = false;
+  bool checkNow_ = false;  // the check left for later may start
   std::string fault_;
   std::string broken_;  // why nothing can be read or written: a damaged file could not be replaced
   std::thread worker_;

@@ -124,6 +124,10 @@ class Store {
   // when it was known. Throws StoreError.
   virtual bool ForgetDatabase(const std::string& identity) = 0;
 
+  // Starts what opening left for later (the check of every page of the file): the window calls it
+  // once its first page is shown. A change that must wait for the disk starts it as well.
+  virtual void BeginCheck() {}
+
   // Why the last recorded visit or other change made without waiting was not saved, or what a check
   // made after opening found, once; empty when there was nothing since the last call.
   virtual std::string TakeFault() = 0;

@@ -71,7 +71,7 @@ TForm_Main::TForm_Main(std::string databaseFile)
       databaseFile_(std::move(databaseFile)) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   SetFont(SansSerifFont(11));
-  // The check of every page of the store runs on its own thread while the window starts; what it
+  // The check of every page of the store runs on its own thread once the window is up; what it
   // finds is said when it is over.
   const StoreOpening opening{true, [this] {
                                CallAfter([this] {
@@ -331,6 +331,8 @@ void TForm_Main::LayOut() {
 
 void TForm_Main::AfterShow() {
   SetUpAfterShow();
+  // The store's check of every page waited for the window; it runs beside the reading now.
+  CallAfter([this] { store_->BeginCheck(); });
   if (place_ && place_->maximized) ToggleMaximized();
   // The keyboard belongs to the page (Tab reaches its links and fields). A focus set before the
   // window manager has activated the window is lost, so it is set again on activation.

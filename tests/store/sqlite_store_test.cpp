@@ -246,7 +246,8 @@ TEST(OpenStore, ADamagedStoreIsSetAsideAndAFreshOneStarted) {
   }
 }
 
-// The check of every page left to the store's thread (as the window opens it) finds the same faults:
+// The check of every page left to the store's thread (as the window opens it: after its first page)
+// finds the same faults:
 // the file is kept aside byte for byte, a fresh store takes its place before anything is written (a
 // visit recorded meanwhile goes into it), and the user is told once; a whole store is left as it is.
 TEST(OpenStore, TheCheckLeftToTheStoresThreadSetsADamagedStoreAsideToo) {
@@ -273,6 +274,11 @@ TEST(OpenStore, TheCheckLeftToTheStoresThreadSetsADamagedStoreAsideToo) {
     OpenedStore opened = OpenStore(folder.path(), {true, [&done] { done.set_value(); }});
     ASSERT_EQ(opened.store->Mode(), StoreMode::Writable) << c.name;
     opened.store->RecordVisit(Page(7, 3000));
+    // Found at once (not a store at all), or left until the window asks, as its first page is shown.
+    if (opened.message.empty()) {
+      EXPECT_EQ(checked.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << c.name;
+    }
+    opened.store->BeginCheck();
     ASSERT_EQ(checked.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.name;
     const std::string told = opened.message + opened.store->TakeFault();
     const auto aside = SetAsideFiles(folder.path());
