@@ -233,7 +233,9 @@ struct Connection {
 // A truncated file or a damaged table often reads fine at the start; this reads every page.
 void CheckWhole(sqlite3* db, const std::string& path) {
   Statement check(db, "PRAGMA quick_check(1)", path);
-  const std::string verdict = check.Step() ? check.Text(0) : std::string("no answer");
+  std::string verdict = check.Step() ? check.Text(0) : std::string("no answer");
+  // SQLite's report runs over lines; the bottom panel shows one.
+  std::replace(verdict.begin(), verdict.end(), '\n', ' ');
   if (verdict != "ok") throw StoreDamagedError("The store \"" + path + "\" is damaged: " + verdict + ".");
 }
 

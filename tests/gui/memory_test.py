@@ -374,6 +374,37 @@ class StoreFaults(MemoryCase):
         self.assertIn("2670.htm", self.page(again, "bookmarks.htm"))
         self.assertFalse([l for l in again.lines if "] status" in l], "told once, not at every start")
 
+    def test_store_with_a_damaged_table_is_set_aside_after_the_window_is_up(self):
+        data = self.data_home()
+        self.close(self.run_reader(data))
+        path = os.path.join(data, "vellumar", STORE)
+        connection = sqlite3.connect(path)
+        with connection:
+            connection.executemany(
+                "INSERT INTO bookmarks(db_identity, db_path, db_name, address, title, time) VALUES(?, ?, ?, ?, ?, ?)",
+                [("x", "/x.orx", "x.orx", "%d.htm" % n, "Article %d " % n + "x" * 200, n) for n in range(200)])
+        connection.close()
+        with open(path, "rb") as f:
+            good = f.read()
+        # The middle of the file is the inside of the bookmarks table: the header and schema read well,
+        # so only the check of every page, made once the window is up, finds it.
+        middle = len(good) // 2
+        damaged = good[:middle] + b"\x5a" * 3000 + good[middle + 3000:]
+        with open(path, "wb") as f:
+            f.write(damaged)
+        reader = self.run_reader(data)
+        line = reader.wait_line(r"\] status (.*)$").group(1)
+        self.assertIn("damaged", line)
+        self.assertIn("kept as", line)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-set-aside-later.png"))
+        aside = glob.glob(path + ".corrupt-*")
+        self.assertEqual(len(aside), 1)
+        with open(aside[0], "rb") as f:
+            self.assertEqual(f.read(), damaged)
+        self.show(reader, "ctrl+i", "2670.htm")
+        self.assertEqual(self.said(reader, "ctrl+d", "Bookmarked: .*"), "Bookmarked: Subjects Index")
+        self.assertEqual(self.rows(data, "SELECT address FROM bookmarks"), [("2670.htm",)])
+
     def test_newer_store_is_only_read(self):
         data = self.data_home()
         reader = self.run_reader(data)
