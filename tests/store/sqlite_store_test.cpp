@@ -487,9 +487,12 @@ TEST(SqliteStore, TheHistoryReadWhileVisitsAreWrittenListsEachOnce) {
   TempDir folder;
   auto store = SqliteStore::Open(folder / "vellumar.sqlite3");
   constexpr int kVisits = 300;
+  // Visits whose recording began, and those whose recording returned.
+  std::atomic<int> begun{0};
   std::atomic<int> recorded{0};
   std::jthread recorder([&] {
     for (int i = 0; i < kVisits; ++i) {
+      begun = i + 1;
       store->RecordVisit(Page(i, 1000 + i));
       recorded = i + 1;
       if (i % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -499,7 +502,7 @@ TEST(SqliteStore, TheHistoryReadWhileVisitsAreWrittenListsEachOnce) {
     before = recorded;
     for (const std::string filter : {"", "article"}) {
       const EntrySlice slice = store->History({filter, 0, 1000});
-      const int after = recorded;
+      const int after = begun;
       const std::vector<std::string> addresses = Addresses(slice);
       ASSERT_EQ(slice.total, addresses.size()) << filter;
       ASSERT_GE(static_cast<int>(slice.total), before) << filter;
