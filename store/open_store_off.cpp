@@ -4,7 +4,7 @@
 
 namespace vellumar {
 
-OpenedStore OpenStore(const std::string&) {
+OpenedStore OpenStore(const std::string&, const StoreOpening&) {
   OpenedStore opened;
   opened.store = std::make_unique<NullStore>("This build of Vellumar cannot save bookmarks and history.");
   return opened;

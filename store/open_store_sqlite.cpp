@@ -37,6 +37,10 @@ std::string SetAside(const std::string& path) {
   return aside;
 }
 
+std::string SetAsideMessage(const std::string& damage, const std::string& aside) {
+  return damage + " It was kept as \"" + aside + "\" and new, empty bookmarks and history were started.";
+}
+
 }  // namespace
 
 std::string SetAsideName(const std::string& path, std::int64_t time) {
@@ -45,7 +49,7 @@ std::string SetAsideName(const std::string& path, std::int64_t time) {
          "-" + TwoDigits(local.hour) + TwoDigits(local.minute) + TwoDigits(local.second);
 }
 
-OpenedStore OpenStore(const std::string& folder) {
+OpenedStore OpenStore(const std::string& folder, const StoreOpening& opening) {
   OpenedStore opened;
   if (folder.empty()) {
     opened.store = std::make_unique<NullStore>(
@@ -61,9 +65,15 @@ OpenedStore OpenStore(const std::string& folder) {
     return opened;
   }
   const std::string path = folder + std::string(kStoreFileName);
+  SqliteStoreOptions later;
+  later.checkLater = opening.checkLater;
+  later.checked = opening.checked;
+  later.replaceDamaged = [path](const std::string& damage) {
+    return SetAsideMessage(damage, SetAside(path));
+  };
   try {
     try {
-      auto store = SqliteStore::Open(path);
+      auto store = SqliteStore::Open(path, false, later);
       if (store->Mode() == StoreMode::ReadOnly)
         opened.message = "The bookmarks and history in \"" + path +
                          "\" were saved by a newer version of Vellumar: they are shown, but nothing new is "
@@ -72,8 +82,8 @@ OpenedStore OpenStore(const std::string& folder) {
     } catch (const StoreDamagedError& damaged) {
       const std::string aside = SetAside(path);
       opened.store = SqliteStore::Open(path);
-      opened.message = std::string(damaged.what()) + " It was kept as \"" + aside +
-                       "\" and new, empty bookmarks and history were started.";
+      opened.message = SetAsideMessage(damaged.what(), aside);
+      if (opening.checked) opening.checked();
     }
   } catch (const StoreError& failure) {
     opened.store = std::make_unique<NullStore>(failure.what());

@@ -8,6 +8,7 @@
 #include <future>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 #include "pages/text_rules.h"
 namespace vellumar {
@@ -226,24 +227,30 @@ EntrySlice ReadSlice(sqlite3* db, std::string_view table, const EntryQuery& quer
 struct Connection {
   sqlite3* db = nullptr;
   ~Connection() { sqlite3_close_v2(db); }
+  sqlite3* Release() { return std::exchange(db, nullptr); }
 };
 
-}  // namespace
-
-void MigrateStoreSchema(sqlite3* db, const std::string& path, int target) {
-  Transaction transaction(db, path);
-  // Read inside the transaction: a second reader starting at the same time migrates first or not at all.
-  const int version = UserVersion(db, path);
-  if (version >= target) return;
-  for (int step = version; step < target; ++step) ExecuteScript(db, kMigrations[step], path);
-  // PRAGMA takes no bound parameter; the number is this program's own constant.
-  Execute(db, "PRAGMA user_version = " + std::to_string(target), path);
-  transaction.Commit();
+// A truncated file or a damaged table often reads fine at the start; this reads every page.
+void CheckWhole(sqlite3* db, const std::string& path) {
+  Statement check(db, "PRAGMA quick_check(1)", path);
+  std::string verdict = check.Step() ? check.Text(0) : std::string("no answer");
+  // SQLite's report runs over lines; the bottom panel shows one.
+  std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+  if (verdict != "ok") throw StoreDamagedError("The store \"" + path + "\" is damaged: " + verdict + ".");
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool readOnly,
-                                               const SqliteStoreOptions& options) {
-  Connection connection;
+struct Connections {
+  Connection writer;  // every change, on the worker
+  Connection reader;  // every read
+  bool readOnly = false;
+  int version = 0;
+};
+
+// Opens both connections to `path` and brings the schema up to date (see SqliteStore::Open); `check`
+// reads every page first.
+void OpenConnections(const std::string& path, bool readOnly, const SqliteStoreOptions& options, bool check,
+                     Connections& out) {
+  Connection& connection = out.writer;
   const auto open = [&](int flags) {
     sqlite3_close_v2(connection.db);
     connection.db = nullptr;
@@ -261,12 +268,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool rea
     readOnly = true;
     open(SQLITE_OPEN_READONLY);
   }
-  // A truncated file or a damaged table often reads fine at the start; the check reads every page.
-  {
-    Statement check(connection.db, "PRAGMA quick_check(1)", path);
-    const std::string verdict = check.Step() ? check.Text(0) : std::string("no answer");
-    if (verdict != "ok") throw StoreDamagedError("The store \"" + path + "\" is damaged: " + verdict + ".");
-  }
+  if (check) CheckWhole(connection.db, path);
   if (!readOnly) {
     Statement wal(connection.db, "PRAGMA journal_mode = WAL", path);
     if (!wal.Step() || wal.Text(0) != "wal")
@@ -281,17 +283,52 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool rea
 
   // Reads run on the caller's thread through a connection of their own: in WAL mode they never wait
   // for a writer, and they need no hand-over to the worker.
-  Connection reader;
   const int rc =
-      sqlite3_open_v2(path.c_str(), &reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) Fail(reader.db, rc, path);
-  sqlite3_extended_result_codes(reader.db, 1);
-  sqlite3_busy_timeout(reader.db, options.busyTimeoutMilliseconds);
+      sqlite3_open_v2(path.c_str(), &out.reader.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) Fail(out.reader.db, rc, path);
+  sqlite3_extended_result_codes(out.reader.db, 1);
+  sqlite3_busy_timeout(out.reader.db, options.busyTimeoutMilliseconds);
+  out.readOnly = readOnly;
+  out.version = version;
+}
 
+// One state of the file for every read inside it (a read-only connection's transaction).
+class ReadTransaction {
+ public:
+  ReadTransaction(sqlite3* db, const std::string& path) : db_(db) { Execute(db, "BEGIN", path); }
+  ~ReadTransaction() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+bool Newer(const StoredEntry& a, const StoredEntry& b) {
+  return std::pair(a.entry.time, a.id) > std::pair(b.entry.time, b.id);
+}
+
+}  // namespace
+
+void MigrateStoreSchema(sqlite3* db, const std::string& path, int target) {
+  Transaction transaction(db, path);
+  // Read inside the transaction: a second reader starting at the same time migrates first or not at all.
+  const int version = UserVersion(db, path);
+  if (version >= target) return;
+  for (int step = version; step < target; ++step) ExecuteScript(db, kMigrations[step], path);
+  // PRAGMA takes no bound parameter; the number is this program's own constant.
+  Execute(db, "PRAGMA user_version = " + std::to_string(target), path);
+  transaction.Commit();
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool readOnly,
+                                               const SqliteStoreOptions& options) {
+  Connections opened;
+  OpenConnections(path, readOnly, options, !options.checkLater, opened);
   auto store = std::unique_ptr<SqliteStore>(
-      new SqliteStore(path, connection.db, reader.db, readOnly, version, options));
-  connection.db = nullptr;
-  reader.db = nullptr;
+      new SqliteStore(path, opened.writer.db, opened.reader.db, opened.readOnly, opened.version, options));
+  opened.writer.Release();
+  opened.reader.Release();
   return store;
 }
 
@@ -318,17 +355,20 @@ SqliteStore::~SqliteStore() {
 }
 
 void SqliteStore::Work() {
+  if (options_.checkLater) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return checkNow_ || stop_; });
+    }
+    CheckLater();
+  }
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!queuedVisits_.empty()) {
-      std::vector<Entry> visits;
-      visits.swap(queuedVisits_);
-      writing_ = true;
+    if (!pending_.empty()) {
+      const std::size_t count = pending_.size();
       lock.unlock();
-      WriteVisits(visits);
+      WriteVisits(count);
       lock.lock();
-      writing_ = false;
-      idle_.notify_all();
       continue;
     }
     if (!tasks_.empty()) {
@@ -344,30 +384,121 @@ void SqliteStore::Work() {
   }
 }
 
-void SqliteStore::WriteVisits(std::vector<Entry>& visits) {
-  // One transaction for all visits queued meanwhile. A lock held past the busy timeout loses them:
-  // the history is a convenience, and keeping them would let the queue grow without end.
+void SqliteStore::CheckLater() {
+  std::string damage;
   try {
-    CheckWritable();
-    Transaction transaction(db_, path_);
-    Statement insert(db_, kInsertVisit, path_);
-    for (const Entry& visit : visits) InsertVisit(insert, visit);
-    transaction.Commit();
+    CheckWhole(db_, path_);
+  } catch (const StoreDamagedError& error) {
+    damage = error.what();
+  } catch (const StoreError&) {
+    // The check could not run (the disk, a lock): the file is used as it is, as SQLite still refuses
+    // a damaged page when it meets one.
+  }
+  if (!damage.empty()) Renew(damage);
+  if (options_.checked) options_.checked();
+}
+
+void SqliteStore::Renew(const std::string& damage) {
+  std::lock_guard read(readMutex_);
+  sqlite3_close_v2(reader_);
+  sqlite3_close_v2(db_);
+  reader_ = db_ = nullptr;
+  foldedVisits_.clear();
+  foldedLastId_ = 0;
+  std::string message = damage;
+  try {
+    if (!options_.replaceDamaged) throw StoreError(damage);
+    message = options_.replaceDamaged(damage);
+    Connections fresh;
+    OpenConnections(path_, false, options_, true, fresh);
+    readOnly_ = fresh.readOnly;
+    fileVersion_ = fresh.version;
+    db_ = fresh.writer.Release();
+    reader_ = fresh.reader.Release();
   } catch (const StoreError& error) {
     std::lock_guard lock(mutex_);
-    fault_ = error.what();
+    broken_ = error.what();
+    message = broken_;
   }
+  std::lock_guard lock(mutex_);
+  fault_ = message;
+}
+
+void SqliteStore::WriteVisits(std::size_t count) {
+  // One transaction for all visits queued meanwhile. A lock held past the busy timeout loses them:
+  // the history is a convenience, and keeping them would let the queue grow without end.
+  std::vector<Entry> visits;
+  {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < count; ++i) visits.push_back(pending_[i].entry);
+  }
+  std::string failure;
+  try {
+    CheckWritable();
+    if (db_ == nullptr) throw StoreError(broken_);
+    Transaction transaction(db_, path_);
+    Statement insert(db_, kInsertVisit, path_);
+    std::vector<std::int64_t> ids;
+    for (const Entry& visit : visits) {
+      InsertVisit(insert, visit);
+      ids.push_back(sqlite3_last_insert_rowid(db_));
+    }
+    {
+      std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < count; ++i) pending_[i].id = ids[i];
+    }
+    transaction.Commit();
+  } catch (const StoreError& error) {
+    failure = error.what();
+  }
+  std::lock_guard read(readMutex_);
+  std::lock_guard lock(mutex_);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!failure.empty()) fault_ = failure;
+}
+
+void SqliteStore::BeginCheck() {
+  {
+    std::lock_guard lock(mutex_);
+    checkNow_ = true;
+  }
+  wake_.notify_all();
 }
 
 void SqliteStore::Run(std::function<void(sqlite3*)> work) {
-  std::packaged_task<void()> task([this, &work] { work(db_); });
+  std::packaged_task<void()> task([this, &work] {
+    if (db_ == nullptr) throw StoreError(broken_);
+    work(db_);
+  });
   std::future<void> done = task.get_future();
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back([&task] { task(); });
+    checkNow_ = true;  // someone waits: the check left for later cannot wait any longer
   }
   wake_.notify_all();
   done.get();
+}
+
+void SqliteStore::Post(std::function<void(sqlite3*)> work) {
+  CheckWritable();
+  {
+    std::lock_guard lock(mutex_);
+    ++posted_;
+    tasks_.push_back([this, work = std::move(work)] {
+      std::string failure;
+      try {
+        if (db_ == nullptr) throw StoreError(broken_);
+        work(db_);
+      } catch (const StoreError& error) {
+        failure = error.what();
+      }
+      std::lock_guard done(mutex_);
+      --posted_;
+      if (!failure.empty()) fault_ = failure;
+    });
+  }
+  wake_.notify_all();
 }
 
 void SqliteStore::Flush() {
@@ -375,18 +506,27 @@ void SqliteStore::Flush() {
 }
 
 void SqliteStore::Read(const std::function<void(sqlite3*)>& work) {
-  // A visit still queued is written first, so what is read includes every visit recorded before.
-  bool pending = false;
+  // A change queued without waiting is made first, so what is read includes it. Visits are not
+  // waited for: the history adds those still queued.
+  bool posted = false;
   {
     std::lock_guard lock(mutex_);
-    pending = !queuedVisits_.empty() || writing_;
+    posted = posted_ > 0;
   }
-  if (pending) Flush();
+  if (posted) Flush();
   std::lock_guard lock(readMutex_);
+  if (reader_ == nullptr) {
+    std::lock_guard state(mutex_);
+    throw StoreError(broken_);
+  }
   work(reader_);
 }
 
 void SqliteStore::CheckWritable() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (!broken_.empty()) throw StoreError(broken_);
+  }
   if (readOnly_)
     throw StoreError("Cannot save to \"" + path_ +
                      "\": the file was written by a newer version of Vellumar and is only read.");
@@ -483,11 +623,11 @@ EntrySlice SqliteStore::Bookmarks(const EntryQuery& query) {
 void SqliteStore::RecordVisit(const Entry& entry) {
   {
     std::lock_guard lock(mutex_);
-    if (queuedVisits_.size() >= options_.maxQueuedVisits) {
+    if (pending_.size() >= options_.maxQueuedVisits) {
       fault_ = "Cannot save to \"" + path_ + "\": the store has been busy for too long; visits were dropped.";
       return;
     }
-    queuedVisits_.push_back(entry);
+    pending_.push_back({entry, 0});
   }
   wake_.notify_all();
 }
@@ -511,14 +651,77 @@ void SqliteStore::AddVisits(const std::vector<Entry>& visits) {
 EntrySlice SqliteStore::History(const EntryQuery& query) {
   EntrySlice slice;
   Read([&](sqlite3* db) {
-    if (query.filter.empty()) {
+    const ReadTransaction snapshot(db, path_);
+    const std::vector<StoredEntry> pending = PendingVisits(db, query.filter);
+    if (!query.filter.empty()) {
+      RefreshFoldedVisits(db);
+      slice = FilterFoldedVisits(query, pending);
+      return;
+    }
+    if (pending.empty()) {
       slice = ReadSlice(db, "visits", query, path_);
       return;
     }
-    RefreshFoldedVisits(db);
-    slice = FilterFoldedVisits(query);
+    // The slice of the file and the queued visits merged: a file row at index i has every queued
+    // visit newer than it before it, so the rows of the slice lie within `pending` of its start.
+    const std::size_t k = pending.size();
+    const std::size_t from = query.start - std::min(query.start, k);
+    const std::size_t limit = std::min(query.limit, std::numeric_limits<std::size_t>::max() - 2 * k) + 2 * k;
+    const EntrySlice rows = ReadSlice(db, "visits", {"", from, limit}, path_);
+    slice.total = rows.total + k;
+    const auto wanted = [&](std::size_t position) {
+      return position >= query.start && position - query.start < query.limit;
+    };
+    std::vector<std::pair<std::size_t, const StoredEntry*>> found;
+    for (std::size_t r = 0; r < rows.entries.size(); ++r) {
+      const StoredEntry& row = rows.entries[r];
+      const auto before =
+          std::count_if(pending.begin(), pending.end(), [&](const StoredEntry& p) { return Newer(p, row); });
+      const std::size_t position = from + r + static_cast<std::size_t>(before);
+      if (wanted(position)) found.emplace_back(position, &row);
+    }
+    Statement newer(db, "SELECT count(*) FROM visits WHERE time > ?1 OR (time = ?1 AND id > ?2)", path_);
+    for (std::size_t j = 0; j < k; ++j) {
+      newer.Bind(1, pending[j].entry.time).Bind(2, pending[j].id);
+      const std::size_t position = j + (newer.Step() ? static_cast<std::size_t>(newer.Integer(0)) : 0);
+      newer.Reset();
+      if (wanted(position)) found.emplace_back(position, &pending[j]);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, entry] : found) slice.entries.push_back(*entry);
   });
   return slice;
+}
+
+std::vector<StoredEntry> SqliteStore::PendingVisits(sqlite3* db, const std::string& filter) {
+  // The read transaction's state of the file is fixed by this first read; the queue is copied after
+  // it, so a visit committed since is still in the queue, with the id it got.
+  Statement last(db, "SELECT max(id) FROM visits", path_);
+  std::int64_t next = (last.Step() ? last.Integer(0) : 0) + 1;
+  std::vector<PendingVisit> queued;
+  {
+    std::lock_guard lock(mutex_);
+    queued.assign(pending_.begin(), pending_.end());
+  }
+  if (queued.empty()) return {};
+  Statement there(db, "SELECT 1 FROM visits WHERE id = ?1 AND time = ?2 AND address = ?3", path_);
+  const std::string folded = LowerCase(filter);
+  std::vector<StoredEntry> visits;
+  for (PendingVisit& visit : queued) {
+    if (visit.id != 0) {
+      there.Bind(1, visit.id).Bind(2, visit.entry.time).Bind(3, visit.entry.address);
+      const bool committed = there.Step();
+      there.Reset();
+      if (committed) continue;
+      next = std::max(next, visit.id + 1);
+    } else {
+      visit.id = next++;
+    }
+    if (!folded.empty() && LowerCase(visit.entry.title).find(folded) == std::string::npos) continue;
+    visits.push_back({visit.id, std::move(visit.entry)});
+  }
+  std::sort(visits.begin(), visits.end(), Newer);
+  return visits;
 }
 
 void SqliteStore::RefreshFoldedVisits(sqlite3* db) {
@@ -551,15 +754,21 @@ void SqliteStore::RefreshFoldedVisits(sqlite3* db) {
     std::sort(foldedVisits_.begin(), foldedVisits_.end(), before);
 }
 
-EntrySlice SqliteStore::FilterFoldedVisits(const EntryQuery& query) const {
+EntrySlice SqliteStore::FilterFoldedVisits(const EntryQuery& query,
+                                           const std::vector<StoredEntry>& pending) const {
   const std::string filter = LowerCase(query.filter);
   EntrySlice slice;
+  const auto take = [&](const StoredEntry& visit) {
+    if (slice.total >= query.start && slice.total - query.start < query.limit) slice.entries.push_back(visit);
+    ++slice.total;
+  };
+  auto queued = pending.begin();
   for (auto visit = foldedVisits_.rbegin(); visit != foldedVisits_.rend(); ++visit) {
     if (visit->folded.find(filter) == std::string::npos) continue;
-    if (slice.total >= query.start && slice.total - query.start < query.limit)
-      slice.entries.push_back(visit->visit);
-    ++slice.total;
+    for (; queued != pending.end() && Newer(*queued, visit->visit); ++queued) take(*queued);
+    take(visit->visit);
   }
+  for (; queued != pending.end(); ++queued) take(*queued);
   return slice;
 }
 
@@ -584,6 +793,15 @@ void SqliteStore::ForgetVisitsBefore(std::int64_t time) {
     transaction.Commit();
   });
   ForgetFoldedVisits();
+}
+
+void SqliteStore::ForgetVisitsBeforeLater(std::int64_t time) {
+  Post([this, time](sqlite3* db) {
+    Transaction transaction(db, path_);
+    Statement(db, "DELETE FROM visits WHERE time < ?1", path_).Bind(1, time).Run();
+    transaction.Commit();
+    ForgetFoldedVisits();
+  });
 }
 
 void SqliteStore::ForgetFoldedVisits() {
@@ -620,8 +838,8 @@ void SqliteStore::SetSettings(const std::vector<std::pair<std::string, std::stri
 }
 
 void SqliteStore::RememberDatabase(const KnownDatabase& database) {
-  CheckWritable();
-  Run([&](sqlite3* db) {
+  // Opening a database (start-up among them) does not wait for the disk or another process's lock.
+  Post([this, database](sqlite3* db) {
     Transaction transaction(db, path_);
     Statement(db,
               "INSERT OR REPLACE INTO databases(identity, path, name, title, articles, last_used)"

@@ -3,7 +3,9 @@
 // timeout, so two readers running at once both read and write it. One worker thread owns the
 // connection: RecordVisit only queues the visit, so the caller never waits for the disk or for
 // another process's lock; every other change waits for its turn on that thread. Reads run on the
-// caller's thread through a second connection.
+// caller's thread through a second connection, and the history adds the visits still queued to what
+// the file holds, so reading it never waits for the worker either.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -38,6 +40,15 @@ struct SqliteStoreOptions {
   std::int64_t maxPageCount = 0;
   // Visits waiting for the disk beyond this many are dropped (and said so by TakeFault).
   std::size_t maxQueuedVisits = 10000;
+  // Opening reads only the header and the schema; the check of every page runs on the worker thread
+  // once BeginCheck() is called (or a change is waited for, or the store closes), before any change
+  // is written, so the caller does not wait for it. A damaged file
+  // found then is handed to `replaceDamaged` with the reason, both connections closed; it sets the
+  // file aside and returns what to tell the user (kept for TakeFault), and a fresh store is started
+  // at the same path. `checked` is called on the worker when the check is over, whatever it found.
+  bool checkLater = false;
+  std::function<std::string(const std::string& damage)> replaceDamaged;
+  std::function<void()> checked;
 };
 
 class SqliteStore final : public Store {
@@ -70,6 +81,7 @@ class SqliteStore final : public Store {
   EntrySlice History(const EntryQuery& query) override;
   void ClearHistory() override;
   void ForgetVisitsBefore(std::int64_t time) override;
+  void ForgetVisitsBeforeLater(std::int64_t time) override;
   std::optional<std::string> Setting(const std::string& key) override;
   void SetSetting(const std::string& key, const std::string& value) override;
   void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) override;
@@ -77,6 +89,7 @@ class SqliteStore final : public Store {
   std::vector<KnownDatabase> KnownDatabases() override;
   bool ForgetDatabase(const std::string& identity) override;
   std::string TakeFault() override;
+  void BeginCheck() override;
 
   // Waits until every visit queued so far was written or given up. For tests and for closing.
   void Flush();
@@ -86,14 +99,23 @@ class SqliteStore final : public Store {
               const SqliteStoreOptions& options);
   // Runs `work` on the worker thread and waits for it; its exception comes back here.
   void Run(std::function<void(sqlite3*)> work);
+  // Queues `work` for the worker without waiting; its StoreError is kept for TakeFault. Reads wait
+  // for what was queued so.
+  void Post(std::function<void(sqlite3*)> work);
   // Runs `work` on the calling thread with the reading connection.
   void Read(const std::function<void(sqlite3*)>& work);
   void Work();
-  void WriteVisits(std::vector<Entry>& visits);
+  // The check of every page when it was left for later; a damaged file is replaced by a fresh one.
+  void CheckLater();
+  void Renew(const std::string& damage);
+  void WriteVisits(std::size_t count);
   void CheckWritable() const;
+  // The visits recorded and not yet in the file as read by `db` (inside a read transaction), newest
+  // first, with the ids they have or will most likely get; only those whose titles hold `filter`.
+  std::vector<StoredEntry> PendingVisits(sqlite3* db, const std::string& filter);
   // The folded titles below brought up to date with the file (the reading connection, readMutex_ held).
   void RefreshFoldedVisits(sqlite3* db);
-  EntrySlice FilterFoldedVisits(const EntryQuery& query) const;
+  EntrySlice FilterFoldedVisits(const EntryQuery& query, const std::vector<StoredEntry>& pending) const;
   // After this store removed visits: a new visit may take a removed one's id.
   void ForgetFoldedVisits();
 
@@ -101,8 +123,8 @@ class SqliteStore final : public Store {
   sqlite3* db_;      // the worker's: every change
   sqlite3* reader_;  // the callers': every read, under readMutex_
   std::mutex readMutex_;
-  bool readOnly_;
-  int fileVersion_;
+  std::atomic<bool> readOnly_;
+  std::atomic<int> fileVersion_;
   SqliteStoreOptions options_;
   // The visits in order (time, then id) with their titles folded, read when the history is first
   // filtered and then brought up to date from the file by the rows added since (read again whole
@@ -114,14 +136,22 @@ class SqliteStore final : public Store {
   std::vector<FoldedVisit> foldedVisits_;
   std::int64_t foldedLastId_ = 0;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable idle_;
   std::deque<std::function<void()>> tasks_;
-  std::vector<Entry> queuedVisits_;
-  bool writing_ = false;  // the worker holds visits taken from the queue
+  // Visits recorded and not yet committed, oldest first. The worker writes the first ones, notes the
+  // ids they got before committing, and takes them off after committing, with readMutex_ held too:
+  // a read sees each visit either here or in the file, and tells which by that id.
+  struct PendingVisit {
+    Entry entry;
+    std::int64_t id = 0;
+  };
+  std::deque<PendingVisit> pending_;
+  std::size_t posted_ = 0;  // changes queued by Post and not yet made
   bool stop_ = false;
+  bool checkNow_ = false;  // the check left for later may start
   std::string fault_;
+  std::string broken_;  // why nothing can be read or written: a damaged file could not be replaced
   std::thread worker_;
 };
 

@@ -105,13 +105,18 @@ class Store {
   virtual void ClearHistory() = 0;
   // Removes visits older than `time` (the "keep history for N days" preference). Throws StoreError.
   virtual void ForgetVisitsBefore(std::int64_t time) = 0;
+  // The same without waiting for the disk where the store can do it later (start-up does it): reads
+  // afterwards see it done, and a failure then comes through TakeFault(). Throws StoreError when it is
+  // refused at once (a store that is only read).
+  virtual void ForgetVisitsBeforeLater(std::int64_t time) { ForgetVisitsBefore(time); }
 
   virtual std::optional<std::string> Setting(const std::string& key) = 0;
   virtual void SetSetting(const std::string& key, const std::string& value) = 0;  // throws StoreError
   // Several settings in one change. Throws StoreError.
   virtual void SetSettings(const std::vector<std::pair<std::string, std::string>>& settings) = 0;
 
-  // Adds or updates the database of that identity. Throws StoreError.
+  // Adds or updates the database of that identity. Throws StoreError; a store with a worker may save
+  // it without waiting for the disk (reads afterwards see it, a failure comes through TakeFault()).
   virtual void RememberDatabase(const KnownDatabase& database) = 0;
   // Known databases, most recently used first.
   virtual std::vector<KnownDatabase> KnownDatabases() = 0;
@@ -119,7 +124,12 @@ class Store {
   // when it was known. Throws StoreError.
   virtual bool ForgetDatabase(const std::string& identity) = 0;
 
-  // Why the last recorded visit was not saved, once; empty when nothing was lost since the last call.
+  // Starts what opening left for later (the check of every page of the file): the window calls it
+  // once its first page is shown. A change that must wait for the disk starts it as well.
+  virtual void BeginCheck() {}
+
+  // Why the last recorded visit or other change made without waiting was not saved, or what a check
+  // made after opening found, once; empty when there was nothing since the last call.
   virtual std::string TakeFault() = 0;
 
   // Adds the bookmark, or removes it when there; true when the page is bookmarked afterwards.

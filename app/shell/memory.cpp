@@ -56,7 +56,8 @@ void ReaderMemory::Start() {
   // A store that keeps nothing has nothing to forget; start-up then looks as it always did.
   if (store_.Mode() != StoreMode::Writable) return;
   try {
-    store_.ForgetVisitsBefore(clock_() - std::int64_t{preferences_.keepHistoryDays} * kSecondsPerDay);
+    // Start-up does not wait for the disk: the visits go before the history is next read.
+    store_.ForgetVisitsBeforeLater(clock_() - std::int64_t{preferences_.keepHistoryDays} * kSecondsPerDay);
   } catch (const StoreError& error) {
     say_(error.what());
   }

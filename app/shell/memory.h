@@ -31,6 +31,10 @@ class ReaderMemory {
   // Keeps the preferences in the store (said when it cannot) and acts on them from now on.
   void ChangePreferences(const Preferences& preferences);
 
+  // Says, once, what the store reported since: the check it made after opening, or a change it could
+  // not save.
+  void SayStoreNews() { SayFault(store_.TakeFault()); }
+
   // Bookmarks the article shown, or removes its bookmark, and says which; says why when it cannot.
   void ToggleBookmark();
   // Write the page of `address` into the page folder and show it. Throw FileError when it cannot be

@@ -44,7 +44,10 @@ void PaintRaisedPanel(wxDC& dc, const wxSize& size, const PanelColours& colours)
 }
 
 wxColour PanelTextColour(const PanelColours& colours) {
-  return IsDarkPanel(colours) ? Rgb(kNightPanelText) : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+  if (IsDarkPanel(colours)) return Rgb(kNightPanelText);
+  // A dark desktop's text colour is light: on the light panels chosen over it, the caption would fade.
+  const wxColour system = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+  return system.GetLuminance() < 0.5 ? system : *wxBLACK;
 }
 
 wxFont SansSerifFont(int pixels) { return wxFont(wxFontInfo(wxSize(0, pixels)).Family(wxFONTFAMILY_SWISS)); }

@@ -71,11 +71,23 @@ TForm_Main::TForm_Main(std::string databaseFile)
       databaseFile_(std::move(databaseFile)) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   SetFont(SansSerifFont(11));
-  OpenedStore opened = OpenStore(StoreFolder());
+  // The check of every page of the store runs on its own thread once the window is up; what it
+  // finds is said when it is over.
+  const StoreOpening opening{true, [this] {
+                               CallAfter([this] {
+                                 if (memory_) memory_->SayStoreNews();
+                               });
+                             }};
+  OpenedStore opened = OpenStore(StoreFolder(), opening);
   store_ = std::move(opened.store);
   storeMessage_ = std::move(opened.message);
-  preferences_ = LoadPreferences(*store_);
-  if (preferences_.rememberPlace) place_ = LoadWindowPlace(*store_);
+  // A store found damaged only by that check may fail these reads: the window starts as on a first run.
+  try {
+    preferences_ = LoadPreferences(*store_);
+    if (preferences_.rememberPlace) place_ = LoadWindowPlace(*store_);
+  } catch (const StoreError& error) {
+    trace::Error(error.what());
+  }
   CreateControls();
   SetMinSize(FromDIP(wxSize(600, 400)));
   SetSize(FromDIP(wxSize(600, 400)));
@@ -321,6 +333,8 @@ void TForm_Main::LayOut() {
 
 void TForm_Main::AfterShow() {
   SetUpAfterShow();
+  // The store's check of every page waited for the window; it runs beside the reading now.
+  CallAfter([this] { store_->BeginCheck(); });
   if (place_ && place_->maximized) ToggleMaximized();
   // The keyboard belongs to the page (Tab reaches its links and fields). A focus set before the
   // window manager has activated the window is lost, so it is set again on activation.

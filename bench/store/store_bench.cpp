@@ -5,8 +5,8 @@
 // - opening that store (what start-up adds), against opening an empty one;
 // - RecordVisit while another connection holds the write lock, against RecordVisit on an idle store;
 // - the reader's start-up as the window makes it (store opened, preferences and place read, old
-//   visits forgotten, then the database and help page), with a store of that size, with none yet,
-//   and without the store at all;
+//   visits forgotten, then the database and help page), with a store of that size, with an empty
+//   one, with none yet, and without the store at all;
 // - a click on an article link through the dispatcher and the history, recorded in a store whose
 //   write lock another process holds, against the same click with no store.
 #include <benchmark/benchmark.h>
@@ -294,7 +294,8 @@ const std::string& RecentStoreFolder() {
 }
 
 // What the window does from its creation to the help page, less the window: `folder` empty means
-// without the store.
+// without the store. The store is opened as the window opens it: the check of every page left to its
+// own thread, which the next iteration does not wait for (the store's closing does, untimed).
 void StartUp(benchmark::State& state, const std::function<std::string()>& folderFor) {
   Setup& s = Shared();
   NoHost host;
@@ -310,9 +311,10 @@ void StartUp(benchmark::State& state, const std::function<std::string()>& folder
     std::unique_ptr<Store> store;
     std::unique_ptr<ReaderMemory> memory;
     if (!folder.empty()) {
-      store = vellumar::OpenStore(folder).store;
+      store = vellumar::OpenStore(folder, {true, {}}).store;
       benchmark::DoNotOptimize(LoadPreferences(*store));
       benchmark::DoNotOptimize(LoadWindowPlace(*store));
+      reader.SetStore(*store);
       memory = std::make_unique<ReaderMemory>(reader, history, *store, [](const std::string&) {});
       memory->Start();
     }
@@ -330,6 +332,22 @@ void BM_StartUpWithoutStore(benchmark::State& state) {
 
 void BM_StartUpFullStore(benchmark::State& state) {
   StartUp(state, [] { return RecentStoreFolder(); });
+}
+
+// A store that holds nothing yet (the second start of a user who has read nothing): the baseline of
+// the work that grows with the store.
+const std::string& EmptyStoreFolder() {
+  static const std::string folder = [] {
+    const std::string path = Shared().root + "emptied/";
+    std::filesystem::create_directories(path);
+    vellumar::OpenStore(path);
+    return path;
+  }();
+  return folder;
+}
+
+void BM_StartUpEmptyStore(benchmark::State& state) {
+  StartUp(state, [] { return EmptyStoreFolder(); });
 }
 
 // The first start: no store file yet, so it is made.
@@ -393,6 +411,9 @@ void Clicks(benchmark::State& state, bool withStore, bool locked = true) {
     memory->Start();
   }
   if (!reader.OpenDatabase(s.root + "Orrindex.orx", s.root)) state.SkipWithError("no start-up");
+  // The store's thread idle before the fork below: a child forked while it held SQLite's or the
+  // allocator's lock would wait for it for ever. A read waits for what start-up queued.
+  if (store) store->History({"", 0, 1});
   if (withStore && locked) {
     lock = std::make_unique<LockHolder>(folder + std::string(kStoreFileName));
     if (!lock->Locked()) state.SkipWithError("the other process has no lock");
@@ -415,9 +436,11 @@ void BM_ClickIdleStore(benchmark::State& state) { Clicks(state, true, false); }
 
 BENCHMARK(BM_StartUpWithoutStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUpNoStoreYet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUpEmptyStore)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartUpFullStore)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClickWithoutStore)->Unit(benchmark::kMicrosecond);
-// Few enough that the visits queued behind the lock stay a few megabytes.
+// The same number of clicks each (few enough that the visits queued behind the lock stay a few
+// megabytes), so a repetition of each takes about as long and meets the same spells of the machine.
+BENCHMARK(BM_ClickWithoutStore)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_ClickLockedStore)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_ClickIdleStore)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

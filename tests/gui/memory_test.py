@@ -5,6 +5,7 @@ back, and the store's faults as the window meets them.
 Run as: memory_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
 """
 import glob
+import json
 import os
 import re
 import shutil
@@ -14,9 +15,12 @@ import time
 
 import gui_fixture as fx
 from gui_fixture import *  # the measures, colours and helpers
-from harness import TITLE, Reader, poll
+from harness import SCREEN, TITLE, Reader, poll
 
 STORE = "vellumar.sqlite3"
+# The page's ground in the dark colours and in the light ones.
+DARK_GROUND = (0x1D, 0x21, 0x28)
+LIGHT_GROUND = (0xFF, 0xFF, 0xFF)
 
 
 class MemoryCase(ReaderTestCase):
@@ -25,8 +29,8 @@ class MemoryCase(ReaderTestCase):
         self.addCleanup(shutil.rmtree, home, ignore_errors=True)
         return home
 
-    def run_reader(self, data, first="help.html"):
-        reader = Reader(self.display, fx.EXE, fx.WRITER, env={"XDG_DATA_HOME": data})
+    def run_reader(self, data, first="help.html", env=None):
+        reader = Reader(self.display, fx.EXE, fx.WRITER, env=dict(env or {}, XDG_DATA_HOME=data))
         self.addCleanup(reader.close)
         reader.wait_shown(first, timeout=60)
         reader.wait_line(r"^\[\d+\] laid out file://.*/%s$" % re.escape(first), 0, 30)
@@ -58,6 +62,13 @@ class MemoryCase(ReaderTestCase):
     def close(self, reader):
         reader.key("ctrl+w")
         self.assertEqual(reader.wait_exit(), 0)
+
+    def settings(self, data):
+        return dict(self.rows(data, "SELECT key, value FROM settings"))
+
+    def dialog(self, reader):
+        reader.key("ctrl+comma")
+        return reader.find_window("Preferences")
 
 
 class Bookmarks(MemoryCase):
@@ -157,14 +168,49 @@ class Restart(MemoryCase):
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-restart.png"))
 
 
+class PlaceOnRestart(MemoryCase):
+    def test_maximized_window_comes_back_maximized_over_its_place(self):
+        data = self.data_home()
+        reader = self.run_reader(data)
+        reader.display.xdotool("windowsize", reader.window, 700, 500)
+        reader.display.xdotool("windowmove", reader.window, 40, 60)
+        poll(lambda: reader.geometry() == (40, 60, 700, 500), 10, "the window to move and grow")
+        reader.key("F11")
+        poll(lambda: reader.geometry() == (0, 0) + SCREEN, 10, "F11 to maximize")
+        self.close(reader)
+        self.assertEqual(self.rows(data, "SELECT value FROM settings WHERE key = 'window.maximized'"), [("1",)])
+
+        again = self.run_reader(data)
+        poll(lambda: again.geometry() == (0, 0) + SCREEN, 10, "the window maximized again")
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-restart-maximized.png"))
+        # Restoring goes back to the place it had before it was maximized.
+        again.key("F11")
+        poll(lambda: again.geometry() == (40, 60, 700, 500), 10, "F11 to restore the place left")
+
+    def test_place_off_every_screen_comes_back_on_the_screen(self):
+        data = self.data_home()
+        self.close(self.run_reader(data))
+        # As left on a second monitor since unplugged: right of and below the only screen there is now.
+        connection = sqlite3.connect(os.path.join(data, "vellumar", STORE))
+        with connection:
+            for key, value in (("window.x", "2600"), ("window.y", "1400"), ("window.width", "700"),
+                               ("window.height", "500"), ("window.maximized", "0")):
+                connection.execute("INSERT OR REPLACE INTO settings(key, value) VALUES(?, ?)", (key, value))
+        connection.close()
+        reader = self.run_reader(data)
+        time.sleep(0.5)
+        left, top, width, height = reader.geometry()
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-restart-off-screen.png"))
+        self.assertTrue(0 <= left and 0 <= top and left + width <= SCREEN[0] and top + height <= SCREEN[1],
+                        "the window at %r is on the %r screen" % ((left, top, width, height), SCREEN))
+        # It shows there: the page's ground, not the screen's black, in the middle of the window.
+        (middle,), = self.display.grab(left + width // 2, top + height // 2, 1, 1)
+        self.assertNotEqual(middle, (0, 0, 0))
+        self.show(reader, "ctrl+i", "2670.htm")
+
+
 class Preferences(MemoryCase):
-    def settings(self, data):
-        return dict(self.rows(data, "SELECT key, value FROM settings"))
-
-    def dialog(self, reader):
-        reader.key("ctrl+comma")
-        return reader.find_window("Preferences")
-
     def test_keyboard_dialog_history_off_and_the_page_i_was_reading(self):
         data = self.data_home()
         reader = self.run_reader(data)
@@ -189,6 +235,97 @@ class Preferences(MemoryCase):
         # The next start opens on the article shown last.
         again = self.run_reader(data, first="2537.htm")
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-last-page.png"))
+
+
+class ExportImport(MemoryCase):
+    def choose_in_file_dialog(self, reader, title, path):
+        """Types `path` into the desktop's file dialog titled `title` and presses Return."""
+        dialog = reader.find_window(title, timeout=30)
+        time.sleep(0.5)
+        self.display.xdotool("windowactivate", "--sync", dialog)
+        reader.key("ctrl+a")
+        reader.type(path)
+        time.sleep(0.5)
+        reader.key("Return")
+
+    def test_export_and_import_buttons(self):
+        data = self.data_home()
+        work = self.data_home()
+        reader = self.run_reader(data)
+        self.show(reader, "ctrl+i", "2670.htm")
+        self.said(reader, "ctrl+d", "Bookmarked: .*")
+        # Export: Alt+E in the dialog, a file name typed into the desktop's save dialog.
+        exported = os.path.join(work, "moved.json")
+        self.dialog(reader)
+        time.sleep(0.5)
+        mark = reader.mark()
+        reader.key("alt+e")
+        self.choose_in_file_dialog(reader, "Export bookmarks and history", exported)
+        self.assertEqual(reader.wait_line(r"\] status (.*)$", mark).group(1),
+                         "Bookmarks and history written to " + exported)
+        with open(exported, encoding="utf-8") as f:
+            content = json.load(f)
+        self.assertEqual([(b["address"], b["title"]) for b in content["bookmarks"]], [("2670.htm", "Subjects Index")])
+        self.assertIn(("2670.htm", "Subjects Index"), [(v["address"], v["title"]) for v in content["history"]])
+        # Import: the same file with one more bookmark, as from another machine, by Alt+I.
+        moved = dict(content["bookmarks"][0], address="2537.htm", title="Title Index")
+        content["bookmarks"].append(moved)
+        imported = os.path.join(work, "from the other machine.json")
+        with open(imported, "w", encoding="utf-8") as f:
+            json.dump(content, f)
+        mark = reader.mark()
+        reader.key("alt+i")
+        self.choose_in_file_dialog(reader, "Import bookmarks and history", imported)
+        line = reader.wait_line(r"\] status (.*)$", mark).group(1)
+        self.assertRegex(line, r"^1 bookmarks added and \d+ visits read from " + re.escape(imported) + "$")
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-imported.png"))
+        self.assertEqual(sorted(self.rows(data, "SELECT address, title FROM bookmarks")),
+                         [("2537.htm", "Title Index"), ("2670.htm", "Subjects Index")])
+        # The preferences dialog is still up; Esc closes it, and Ctrl+B lists both.
+        self.display.xdotool("windowactivate", "--sync", reader.find_window("Preferences"))
+        reader.key("Escape")
+        poll(lambda: not self.display.run(["xdotool", "search", "--onlyvisible", "--name", "^Preferences$"]).split(),
+             10, "Esc to close the dialog")
+        reader.find_window()
+        self.display.xdotool("windowactivate", "--sync", reader.window)
+        self.show(reader, "ctrl+b", "bookmarks.htm")
+        self.assertIn('<a href="2537.htm">Title Index</a>', self.page(reader, "bookmarks.htm"))
+
+class PageColours(MemoryCase):
+    def page_ground(self, reader):
+        left, top, width, height = reader.geometry()
+        pixels = [p for row in self.display.grab(left + 10, top + 34, width - 40, height - 60) for p in row]
+        return max(set(pixels), key=pixels.count)
+
+    def test_page_colours_light_and_dark_from_the_next_start(self):
+        # Each choice against the desktop's own preference, so that only the choice can give it.
+        light_desktop = {}
+        for choice, downs, desktop, ground in (("dark", 2, light_desktop, DARK_GROUND),
+                                               ("light", 1, self.dark_desktop(), LIGHT_GROUND)):
+            data = self.data_home()
+            reader = self.run_reader(data, env=desktop)
+            self.assertNotEqual(self.page_ground(reader), ground, choice)
+            # First page, history, days, place, then the colours: four Tabs, then Down. Return on the
+            # list would open it: Shift+Tab goes back to the check box, where Return is OK.
+            self.dialog(reader)
+            time.sleep(0.5)
+            reader.key(*(["Tab"] * 4 + ["Down"] * downs))
+            time.sleep(0.3)
+            self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-preferences-%s.png" % choice))
+            reader.key("shift+Tab", "Return")
+            poll(lambda: self.settings(data).get("page.colours") == choice, 10, "the colours to be kept")
+            self.close(reader)
+            again = self.run_reader(data, env=desktop)
+            time.sleep(0.5)
+            self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-page-colours-%s.png" % choice))
+            self.assertTrue(near(self.page_ground(again), ground), "%s: the page's ground is %r"
+                            % (choice, self.page_ground(again)))
+            # The caption stays readable on the panels of the choice: dark text on light, light on dark.
+            left, top, width, _ = again.geometry()
+            caption = [p for row in self.display.grab(left + width // 2 - 50, top + 6, 100, 16) for p in row]
+            text = [p for p in caption if (max(p) < 90 if choice == "light" else min(p) > 200)]
+            self.assertGreater(len(text), 40, "%s: the caption's text pixels" % choice)
+            self.close(again)
 
 
 class StoreFaults(MemoryCase):
@@ -236,6 +373,37 @@ class StoreFaults(MemoryCase):
         self.show(again, "ctrl+b", "bookmarks.htm")
         self.assertIn("2670.htm", self.page(again, "bookmarks.htm"))
         self.assertFalse([l for l in again.lines if "] status" in l], "told once, not at every start")
+
+    def test_store_with_a_damaged_table_is_set_aside_after_the_window_is_up(self):
+        data = self.data_home()
+        self.close(self.run_reader(data))
+        path = os.path.join(data, "vellumar", STORE)
+        connection = sqlite3.connect(path)
+        with connection:
+            connection.executemany(
+                "INSERT INTO bookmarks(db_identity, db_path, db_name, address, title, time) VALUES(?, ?, ?, ?, ?, ?)",
+                [("x", "/x.orx", "x.orx", "%d.htm" % n, "Article %d " % n + "x" * 200, n) for n in range(200)])
+        connection.close()
+        with open(path, "rb") as f:
+            good = f.read()
+        # The middle of the file is the inside of the bookmarks table: the header and schema read well,
+        # so only the check of every page, made once the window is up, finds it.
+        middle = len(good) // 2
+        damaged = good[:middle] + b"\x5a" * 3000 + good[middle + 3000:]
+        with open(path, "wb") as f:
+            f.write(damaged)
+        reader = self.run_reader(data)
+        line = reader.wait_line(r"\] status (.*)$").group(1)
+        self.assertIn("damaged", line)
+        self.assertIn("kept as", line)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-set-aside-later.png"))
+        aside = glob.glob(path + ".corrupt-*")
+        self.assertEqual(len(aside), 1)
+        with open(aside[0], "rb") as f:
+            self.assertEqual(f.read(), damaged)
+        self.show(reader, "ctrl+i", "2670.htm")
+        self.assertEqual(self.said(reader, "ctrl+d", "Bookmarked: .*"), "Bookmarked: Subjects Index")
+        self.assertEqual(self.rows(data, "SELECT address FROM bookmarks"), [("2670.htm",)])
 
     def test_newer_store_is_only_read(self):
         data = self.data_home()

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "store/null_store.h"
@@ -244,6 +246,66 @@ TEST(OpenStore, ADamagedStoreIsSetAsideAndAFreshOneStarted) {
   }
 }
 
+// The check of every page left to the store's thread (as the window opens it: after its first page)
+// finds the same faults:
+// the file is kept aside byte for byte, a fresh store takes its place before anything is written (a
+// visit recorded meanwhile goes into it), and the user is told once; a whole store is left as it is.
+TEST(OpenStore, TheCheckLeftToTheStoresThreadSetsADamagedStoreAsideToo) {
+  TempDir scratch;
+  const std::string good = StoreWithBookmarks(scratch / "good.sqlite3", 200);
+  std::string damagedTable = good;
+  for (std::size_t i = good.size() / 2; i < good.size() / 2 + 3000; ++i) damagedTable[i] = '\x5a';
+  struct Case {
+    std::string name, bytes;
+    bool damaged;
+  };
+  const std::vector<Case> cases{
+      {"not SQLite", "These are not the bookmarks you are looking for.\n", true},
+      {"truncated", good.substr(0, good.size() / 2 + 100), true},
+      {"damaged table", damagedTable, true},
+      {"header only", good.substr(0, 100), true},
+      {"whole", good, false},
+  };
+  for (const Case& c : cases) {
+    TempDir folder;
+    WriteFileBytes(folder / "vellumar.sqlite3", c.bytes);
+    std::promise<void> done;
+    std::future<void> checked = done.get_future();
+    OpenedStore opened = OpenStore(folder.path(), {true, [&done] { done.set_value(); }});
+    ASSERT_EQ(opened.store->Mode(), StoreMode::Writable) << c.name;
+    opened.store->RecordVisit(Page(7, 3000));
+    // Found at once (not a store at all), or left until the window asks, as its first page is shown.
+    if (opened.message.empty()) {
+      EXPECT_EQ(checked.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << c.name;
+    }
+    opened.store->BeginCheck();
+    ASSERT_EQ(checked.wait_for(std::chrono::seconds(20)), std::future_status::ready) << c.name;
+    const std::string told = opened.message + opened.store->TakeFault();
+    const auto aside = SetAsideFiles(folder.path());
+    if (c.damaged) {
+      ASSERT_EQ(aside.size(), 1u) << c.name;
+      EXPECT_EQ(ReadFileBytes(folder / aside[0]), c.bytes) << c.name;
+      EXPECT_NE(told.find(aside[0]), std::string::npos) << c.name << ": " << told;
+      EXPECT_NE(told.find("damaged"), std::string::npos) << told;
+      EXPECT_TRUE(opened.store->AllBookmarks().empty()) << c.name;
+    } else {
+      EXPECT_TRUE(aside.empty()) << c.name;
+      EXPECT_EQ(told, "") << c.name;
+      EXPECT_EQ(opened.store->AllBookmarks().size(), 200u) << c.name;
+    }
+    EXPECT_EQ(opened.store->TakeFault(), "") << c.name;  // told once
+    EXPECT_TRUE(opened.store->AddBookmark(Page(1000))) << c.name;
+    EXPECT_EQ(opened.store->History({}).total, 1u) << c.name;
+    opened.store.reset();
+
+    OpenedStore again = OpenStore(folder.path());
+    EXPECT_EQ(again.message, "") << c.name;
+    EXPECT_EQ(again.store->AllBookmarks().size(), c.damaged ? 1u : 201u) << c.name;
+    EXPECT_EQ(again.store->History({}).total, 1u) << c.name;
+    EXPECT_EQ(SetAsideFiles(folder.path()).size(), aside.size()) << c.name;
+  }
+}
+
 TEST(OpenStore, TheSetAsideNameCarriesTheLocalDateAndTime) {
   ScopedEnv zone("TZ", "UTC");
   EXPECT_EQ(SetAsideName("/d/vellumar.sqlite3", 1765636496), "/d/vellumar.sqlite3.corrupt-20251213-143456");
@@ -365,6 +427,94 @@ TEST(SqliteStore, RecordingAVisitNeverWaitsForABusyStore) {
   EXPECT_EQ(store->History({}).total, 50u);
   EXPECT_EQ(store->Setting("other"), "yes");
   EXPECT_EQ(store->TakeFault(), "");
+}
+
+std::vector<std::string> Addresses(const EntrySlice& slice) {
+  std::vector<std::string> addresses;
+  for (const StoredEntry& e : slice.entries) addresses.push_back(e.entry.address);
+  return addresses;
+}
+
+// Reading the history never waits for the worker: with another program holding the write lock, the
+// visits just recorded are listed at once among those of the file, filtered and sliced; once written
+// they are listed once, in the same places, with the ids they got.
+TEST(SqliteStore, TheHistoryListsTheVisitsStillQueuedWithoutWaiting) {
+  TempDir folder;
+  const std::string path = folder / "vellumar.sqlite3";
+  auto store = SqliteStore::Open(path);
+  store->AddVisits({Page(1, 1000), Page(2, 3000), Page(12, 2000)});
+  RawConnection other(path);
+  other.Query("BEGIN EXCLUSIVE");
+  store->RecordVisit(Page(3, 2000));  // the same second as one in the file: recorded later, so newer
+  store->RecordVisit(Page(4, 4000));
+  struct Case {
+    EntryQuery query;
+    std::vector<std::string> addresses;
+    std::size_t total;
+  };
+  const std::vector<Case> cases{
+      {{}, {"4.htm", "2.htm", "3.htm", "12.htm", "1.htm"}, 5},
+      {{"", 1, 2}, {"2.htm", "3.htm"}, 5},
+      {{"", 3, 10}, {"12.htm", "1.htm"}, 5},
+      {{"", 0, 1}, {"4.htm"}, 5},
+      {{"ARTICLE", 0, 100}, {"4.htm", "2.htm", "3.htm", "12.htm", "1.htm"}, 5},
+      {{"article 1", 0, 100}, {"12.htm", "1.htm"}, 2},
+      {{"e 3", 0, 100}, {"3.htm"}, 1},
+      {{"article", 2, 2}, {"3.htm", "12.htm"}, 5},
+  };
+  const auto check = [&](const char* when) {
+    for (const Case& c : cases) {
+      const EntrySlice slice = store->History(c.query);
+      EXPECT_EQ(Addresses(slice), c.addresses) << when << " '" << c.query.filter << "' " << c.query.start;
+      EXPECT_EQ(slice.total, c.total) << when << " '" << c.query.filter << "' " << c.query.start;
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  check("queued");
+  const std::vector<StoredEntry> queued = store->History({}).entries;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  other.Query("ROLLBACK");
+  store->Flush();
+  check("written");
+  const std::vector<StoredEntry> written = store->History({}).entries;
+  ASSERT_EQ(written.size(), queued.size());
+  for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i].id, queued[i].id) << i;
+  EXPECT_EQ(store->TakeFault(), "");
+}
+
+// Visits committed while the history is being read are listed once: never twice, never missing.
+TEST(SqliteStore, TheHistoryReadWhileVisitsAreWrittenListsEachOnce) {
+  TempDir folder;
+  auto store = SqliteStore::Open(folder / "vellumar.sqlite3");
+  constexpr int kVisits = 300;
+  // Visits whose recording began, and those whose recording returned.
+  std::atomic<int> begun{0};
+  std::atomic<int> recorded{0};
+  std::jthread recorder([&] {
+    for (int i = 0; i < kVisits; ++i) {
+      begun = i + 1;
+      store->RecordVisit(Page(i, 1000 + i));
+      recorded = i + 1;
+      if (i % 5 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  for (int before = 0; before < kVisits;) {
+    before = recorded;
+    for (const std::string filter : {"", "article"}) {
+      const EntrySlice slice = store->History({filter, 0, 1000});
+      const int after = begun;
+      const std::vector<std::string> addresses = Addresses(slice);
+      ASSERT_EQ(slice.total, addresses.size()) << filter;
+      ASSERT_GE(static_cast<int>(slice.total), before) << filter;
+      ASSERT_LE(static_cast<int>(slice.total), after) << filter;
+      // Newest first, each once: the visits recorded last, counting down.
+      for (std::size_t i = 0; i < addresses.size(); ++i)
+        ASSERT_EQ(addresses[i], std::to_string(addresses.size() - 1 - i) + ".htm") << filter << " " << i;
+    }
+  }
+  recorder.join();  // joined on a failed ASSERT too, as a jthread
+  store->Flush();
+  EXPECT_EQ(store->History({}).total, static_cast<std::size_t>(kVisits));
 }
 
 // A lock held past the busy timeout loses the queued visits, and says so; the store goes on working.
