@@ -10,7 +10,16 @@ namespace {
 constexpr const char* kExport = "--export-memory";
 constexpr const char* kImport = "--import-memory";
 
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
 }  // namespace
+
+std::string ImportSummary(const ImportCounts& counts, const std::string& file) {
+  return Counted(counts.bookmarks, "bookmark", "bookmarks") + " added and " +
+         Counted(counts.visits, "visit", "visits") + " read from " + file;
+}
 
 std::optional<int> RunMemoryCommand(const std::vector<std::string>& arguments, const std::string& storeFolder,
                                     std::ostream& out, std::ostream& error) {
@@ -29,8 +38,7 @@ std::optional<int> RunMemoryCommand(const std::vector<std::string>& arguments, c
       out << "Bookmarks and history written to " << file << "\n";
     } else {
       const ImportCounts counts = ImportMemory(*opened.store, file);
-      out << counts.bookmarks << " bookmarks added and " << counts.visits << " visits read from " << file
-          << "\n";
+      out << ImportSummary(counts, file) << "\n";
     }
     return 0;
   } catch (const std::exception& failure) {

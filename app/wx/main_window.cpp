@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "app/shell/address.h"
+#include "app/shell/memory_command.h"
 #include "app/shell/platform.h"
 #include "app/shell/zoom.h"
 #include "app/wx/error_box.h"
@@ -499,8 +500,7 @@ void TForm_Main::ImportMemory(wxWindow* parent) {
   const std::string path = ToBytes(ask.GetPath());
   RunMemoryCommand([&] {
     const ImportCounts counts = vellumar::ImportMemory(*store_, path);
-    Say(std::to_string(counts.bookmarks) + " bookmarks added and " + std::to_string(counts.visits) +
-        " visits read from " + path);
+    Say(ImportSummary(counts, path));
   });
 }
 

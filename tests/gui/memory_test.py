@@ -277,7 +277,7 @@ class ExportImport(MemoryCase):
         reader.key("alt+i")
         self.choose_in_file_dialog(reader, "Import bookmarks and history", imported)
         line = reader.wait_line(r"\] status (.*)$", mark).group(1)
-        self.assertRegex(line, r"^1 bookmarks added and \d+ visits read from " + re.escape(imported) + "$")
+        self.assertRegex(line, r"^1 bookmark added and \d+ visits? read from " + re.escape(imported) + "$")
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "memory-imported.png"))
         self.assertEqual(sorted(self.rows(data, "SELECT address, title FROM bookmarks")),
                          [("2537.htm", "Title Index"), ("2670.htm", "Subjects Index")])

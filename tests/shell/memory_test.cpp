@@ -237,10 +237,22 @@ TEST(MemoryCommand, ExportsAndImportsThroughTheStoreFolder) {
   std::ostringstream out, error;
   EXPECT_EQ(RunMemoryCommand({"--export-memory", file}, from, out, error), 0) << error.str();
   EXPECT_EQ(RunMemoryCommand({"--import-memory", file}, to, out, error), 0) << error.str();
-  EXPECT_NE(out.str().find("1 bookmarks added"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("1 bookmark added"), std::string::npos) << out.str();
   OpenedStore imported = OpenStore(to);
   ASSERT_EQ(imported.store->AllBookmarks().size(), 1u);
   EXPECT_EQ(imported.store->AllBookmarks()[0].entry.title, "Gamma <b>");
+}
+
+TEST(MemoryCommand, ImportSummaryCountsInWords) {
+  const struct {
+    std::size_t bookmarks, visits;
+    const char* said;
+  } cases[] = {
+      {0, 0, "0 bookmarks added and 0 visits read from m.json"},
+      {1, 1, "1 bookmark added and 1 visit read from m.json"},
+      {2, 12, "2 bookmarks added and 12 visits read from m.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ImportSummary({c.bookmarks, c.visits}, "m.json"), c.said);
 }
 
 struct CommandCase {
