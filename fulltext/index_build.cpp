@@ -184,6 +184,11 @@ void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& fail
           generator.index_text_without_positions(entry.title, kTitleWeight);
           generator.index_text_without_positions(sections.subjects);
           IndexInPieces(generator, sections.body, poll);
+          // The generator holds a reference to the document it fills. Xapian's reference counts are
+          // not atomic: were it still held here, the writer dropping its own reference while this
+          // thread moves on to the next document would race on the count, and a lost decrement
+          // leaks the document (or a lost increment frees it twice). Handed over, it has one owner.
+          generator.set_document(Xapian::Document());
           entry.text = std::move(sections.subjects);
           entry.text += ' ';
           entry.text += sections.body;
