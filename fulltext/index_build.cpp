@@ -207,8 +207,15 @@ void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& fail
 // Counts the words the spelling table may offer.
 class SpellingWords {
  public:
-  void Add(std::string_view text, bool title) {
+  // Calls `poll` before each further kTextPiece of a text longer than that, as the writer counts the
+  // words of a long article in about a third of a second: a stop is heard between pieces.
+  void Add(std::string_view text, bool title, const std::function<void()>& poll = {}) {
+    std::size_t nextPoll = kTextPiece;
     ForEachWord(text, [&](const TextWord& word) {
+      if (poll && word.start >= nextPoll) {
+        poll();
+        nextPoll = word.start + kTextPiece;
+      }
       if (word.lower.size() < kSpellingMinimumLength || word.lower.size() > kSpellingMaximumLength)
         return true;
       if (word.lower.find_first_of("0123456789_") != std::string::npos) return true;
@@ -256,6 +263,9 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
   // A stop drops the open batch with the database (outside a batch its destructor would commit).
   bool inBatch = false;
   std::uint64_t lastPolls = 0;
+  const auto poll = [&] {
+    if (progress && !progress(done, total)) throw StopRequested{};
+  };
   for (;;) {
     Entry entry;
     const EntryQueue::Got got = queue.Pop(entry);
@@ -267,7 +277,7 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
         inBatch = true;
         db.replace_document(entry.number, entry.document);
         spelling.Add(entry.title, true);
-        spelling.Add(entry.text, false);
+        spelling.Add(entry.text, false, poll);
         if (++report.indexed % kBatch == 0) {
           db.commit_transaction();
           inBatch = false;
