@@ -97,7 +97,8 @@ struct Entry {
   EntryState state = EntryState::Empty;
   Xapian::Document document;  // when Decoded
   std::string title;          // its text, when Decoded
-  std::string text;           // the subject line and the body, when Decoded
+  std::string subjects;       // the subject line's text, when Decoded
+  std::string body;           // the rest of its text, when Decoded
 };
 
 // The hand-over from the reading thread to the writing one: bounded, and either side can end it.
@@ -189,9 +190,9 @@ void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& fail
           // thread moves on to the next document would race on the count, and a lost decrement
           // leaks the document (or a lost increment frees it twice). Handed over, it has one owner.
           generator.set_document(Xapian::Document());
-          entry.text = std::move(sections.subjects);
-          entry.text += ' ';
-          entry.text += sections.body;
+          // Moved, not joined: a copy of a long article's text would be work the stop waits for.
+          entry.subjects = std::move(sections.subjects);
+          entry.body = std::move(sections.body);
         }
       }
       if (!queue.Push(std::move(entry))) break;
@@ -277,7 +278,8 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
         inBatch = true;
         db.replace_document(entry.number, entry.document);
         spelling.Add(entry.title, true);
-        spelling.Add(entry.text, false, poll);
+        spelling.Add(entry.subjects, false);
+        spelling.Add(entry.body, false, poll);
         if (++report.indexed % kBatch == 0) {
           db.commit_transaction();
           inBatch = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/shell/reader.h"
+#include "app/shell/worker_priority.h"
 #include "database/database.h"
 #include "database/database_writer.h"
 #include "fulltext/fulltext_search.h"
@@ -363,7 +364,8 @@ BENCHMARK(BM_IndexBuild65536)->Unit(benchmark::kSecond)->Iterations(1)->UseRealT
 
 // Three articles of 15 MiB of words (50,000 different ones) and lone '&'s, as the window's close
 // test indexes: the time from a stop request to the build's return, with the request at 24 points
-// spread over the build, is what closing the window waits for the index.
+// spread over the build and the build at the lowest priority as the window's worker runs it, is what
+// closing the window waits for the index.
 struct HugeArticles {
   HugeArticles() {
     test::Fixture f = test::SmallEncyclopedia();
@@ -396,9 +398,16 @@ void BM_StopWhileIndexingHugeArticles(benchmark::State& state) {
       asked = Clock::now();
       stop = true;
     });
-    const std::string built =
-        EnsureIndex(huge.path, folder.path() + "cache", [&](std::uint32_t, std::uint32_t) { return !stop; });
-    const auto ended = Clock::now();
+    // The build runs as the window's worker runs it, at the lowest priority.
+    std::string built;
+    Clock::time_point ended;
+    std::thread worker([&] {
+      LowerCurrentThreadPriority();
+      built = EnsureIndex(huge.path, folder.path() + "cache",
+                          [&](std::uint32_t, std::uint32_t) { return !stop; });
+      ended = Clock::now();
+    });
+    worker.join();
     stopper.join();
     // A build that ended before the request says nothing of a stop.
     if (built.empty()) latencies.push_back(std::chrono::duration<double, std::milli>(ended - asked).count());
