@@ -3,6 +3,7 @@
 #include <xapian.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -173,14 +174,17 @@ struct FullTextIndex::Impl {
     return MakeSnippet(article.sections.heading + ' ' + body, words, kSnippetLength);
   }
 
-  // Fills in the hits' snippets, the hits shared among the reading handles' threads.
+  // Fills in the hits' snippets, the hits shared among the reading handles' threads. Each takes the
+  // next hit left, so on a busy machine a helper that starts late leaves its share to the others
+  // instead of the query waiting for it.
   void Snippets(std::vector<FullTextHit>& hits, const QueryWords& words) const {
     const std::size_t threads =
         std::min(readers.size(), std::max<std::size_t>(1, hits.size() / kHitsPerSnippetThread));
     std::vector<std::exception_ptr> failures(threads);
+    std::atomic<std::size_t> next{0};
     const auto work = [&](std::size_t reader) {
       try {
-        for (std::size_t h = reader; h < hits.size(); h += threads)
+        for (std::size_t h = next++; h < hits.size(); h = next++)
           hits[h].snippet = Snippet(hits[h].number, words, reader);
       } catch (...) {
         failures[reader] = std::current_exception();
