@@ -109,7 +109,9 @@ void AppendUtf8(std::string& out, char32_t code) {
 std::string PlainText(std::string_view html) { return PlainText(html, {}); }
 
 std::string PlainText(std::string_view html, const std::function<void()>& poll) {
-  constexpr std::size_t kPollEvery = 1u << 20;
+  // A quarter of a mebibyte is a few milliseconds of work: at the lowest priority on a busy machine
+  // that is already a noticeable wait for a stop.
+  constexpr std::size_t kPollEvery = 256u << 10;
   std::string raw;
   raw.reserve(html.size());
   std::size_t i = 0;

@@ -12,7 +12,7 @@ namespace vellumar {
 // or malformed one stays as written), runs of white space folded into one space, no leading or
 // trailing space. Never throws but std::bad_alloc; linear in the input.
 std::string PlainText(std::string_view html);
-// The same, calling `poll` after each mebibyte of `html` so a caller can stop a long page part-way:
+// The same, calling `poll` after each 256 KiB of `html` so a caller can stop a long page part-way:
 // what `poll` throws ends the work and reaches the caller.
 std::string PlainText(std::string_view html, const std::function<void()>& poll);
 

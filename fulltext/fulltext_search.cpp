@@ -3,9 +3,14 @@
 #include <xapian.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "database/database.h"
@@ -32,25 +37,81 @@ constexpr Xapian::termcount kMaxWildcardExpansion = 200;
 // Candidates of a phrase query checked at least, so the count is exact for all but common phrases.
 constexpr Xapian::doccount kPhraseChecks = 200;
 
+// Threads that cut a page's snippets at once, each decoding its share of the hits with its own handle
+// on the database: the decoding is most of a query's time, and a page's articles are independent.
+constexpr unsigned kMaxSnippetThreads = 4;
+// Hits per thread at least: below that a thread's start costs more than it saves.
+constexpr std::size_t kHitsPerSnippetThread = 4;
+
 constexpr unsigned kParseFlags = Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_WILDCARD;
+
+// Articles kept decoded after a query: a page's worth several times over, and no article whose
+// text is larger than a sixteenth of the bytes kept.
+constexpr std::size_t kCachedArticles = 256;
+constexpr std::size_t kCachedBytes = 4u << 20;
 
 // The article's parts as a query looks at them.
 struct ArticleWords {
   ArticleSections sections;
   std::string title;  // as text
+  std::size_t Bytes() const {
+    return sizeof(ArticleWords) + sections.heading.size() + sections.subjects.size() + sections.body.size() +
+           title.size();
+  }
+};
+
+using SharedWords = std::shared_ptr<const ArticleWords>;
+
+// The articles read last, most recent first: a phrase's candidates are read again for the hits'
+// snippets, and a query typed again, refined or paged through reads many of the same articles.
+class ArticleCache {
+ public:
+  SharedWords Find(std::int32_t number) {
+    const std::lock_guard lock(mutex_);
+    const auto found = where_.find(number);
+    if (found == where_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, found->second);
+    return found->second->second;
+  }
+  void Keep(std::int32_t number, SharedWords words) {
+    const std::size_t bytes = words->Bytes();
+    if (bytes > kCachedBytes / 16) return;
+    const std::lock_guard lock(mutex_);
+    if (where_.count(number)) return;
+    order_.emplace_front(number, std::move(words));
+    where_[number] = order_.begin();
+    bytes_ += bytes;
+    while (order_.size() > kCachedArticles || bytes_ > kCachedBytes) {
+      bytes_ -= order_.back().second->Bytes();
+      where_.erase(order_.back().first);
+      order_.pop_back();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::pair<std::int32_t, SharedWords>> order_;
+  std::unordered_map<std::int32_t, std::list<std::pair<std::int32_t, SharedWords>>::iterator> where_;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace
 
+// One handle on the database, used by one thread at a time.
+struct ArticleReader {
+  std::mutex mutex;
+  Database database;
+};
+
 struct FullTextIndex::Impl {
   Xapian::Database db;
   Xapian::Stem stemmer{kStemLanguage};
-  // The database's articles are read one at a time, whoever asks.
-  mutable std::mutex databaseMutex;
-  mutable Database database;
+  // The database's articles are read through these handles; the first also serves the phrase check.
+  std::vector<std::unique_ptr<ArticleReader>> readers;
   SearchLists lists;
   // Folded title -> the articles that have it, ascending.
   std::unordered_map<std::string, std::vector<Xapian::docid>> titles;
+  mutable ArticleCache cache;
 
   std::string Title(std::int32_t number) const {
     const long long position = static_cast<long long>(number) + 1;
@@ -61,17 +122,21 @@ struct FullTextIndex::Impl {
   }
 
   // Empty sections for an article that cannot be decoded: it still shows, without a snippet.
-  ArticleWords Read(std::int32_t number) const {
-    ArticleWords words;
+  SharedWords Read(std::int32_t number, std::size_t reader = 0) const {
+    if (SharedWords kept = cache.Find(number)) return kept;
+    auto words = std::make_shared<ArticleWords>();
     DecodedEntry entry;
     {
-      const std::lock_guard lock(databaseMutex);
-      entry = DecodeArticleInMemory(database, number);
+      ArticleReader& handle = *readers[reader];
+      const std::lock_guard lock(handle.mutex);
+      entry = DecodeArticleInMemory(handle.database, number);
     }
-    if (entry.state != EntryState::Decoded) return words;
-    const std::string title = Title(number);
-    words.sections = SplitArticle(entry.bytes, title);
-    words.title = PlainText(title);
+    if (entry.state == EntryState::Decoded) {
+      const std::string title = Title(number);
+      words->sections = SplitArticle(entry.bytes, title);
+      words->title = PlainText(title);
+    }
+    cache.Keep(number, words);
     return words;
   }
 
@@ -94,6 +159,44 @@ struct FullTextIndex::Impl {
     corrected.append(query.substr(at));
     return corrected;
   }
+
+  // The hit's snippet: the text around the query's words in the article's own text.
+  std::string Snippet(std::int32_t number, const QueryWords& words, std::size_t reader) const {
+    const SharedWords read = Read(number, reader);
+    const ArticleWords& article = *read;
+    const std::string& body = article.sections.body;
+    // The title's own heading shows only when nothing else in the article holds the words. The
+    // body's snippet tells whether its text held them, unless the body is longer than that text.
+    bool matched = false;
+    std::string snippet = MakeSnippet(body, words, kSnippetLength, &matched);
+    if (body.size() > kSnippetTextLimit) matched = MatchesAnyWord(body, words);
+    if (matched || !MatchesAnyWord(article.sections.heading, words)) return snippet;
+    return MakeSnippet(article.sections.heading + ' ' + body, words, kSnippetLength);
+  }
+
+  // Fills in the hits' snippets, the hits shared among the reading handles' threads. Each takes the
+  // next hit left, so on a busy machine a helper that starts late leaves its share to the others
+  // instead of the query waiting for it.
+  void Snippets(std::vector<FullTextHit>& hits, const QueryWords& words) const {
+    const std::size_t threads =
+        std::min(readers.size(), std::max<std::size_t>(1, hits.size() / kHitsPerSnippetThread));
+    std::vector<std::exception_ptr> failures(threads);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&](std::size_t reader) {
+      try {
+        for (std::size_t h = next++; h < hits.size(); h = next++)
+          hits[h].snippet = Snippet(hits[h].number, words, reader);
+      } catch (...) {
+        failures[reader] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t reader = 1; reader < threads; ++reader) helpers.emplace_back(work, reader);
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
+  }
 };
 
 namespace {
@@ -102,13 +205,13 @@ namespace {
 // has no positions, so the parser looked for the phrases' words anywhere.
 class PhraseCheck final : public Xapian::MatchDecider {
  public:
-  using Reader = std::function<ArticleWords(std::int32_t)>;
+  using Reader = std::function<SharedWords(std::int32_t)>;
   PhraseCheck(Reader read, const QueryWords& query) : read_(std::move(read)), query_(query) {}
   bool operator()(const Xapian::Document& document) const override {
-    const ArticleWords words = read_(static_cast<std::int32_t>(document.get_docid()));
+    const SharedWords words = read_(static_cast<std::int32_t>(document.get_docid()));
     for (const auto& phrase : query_.phrases)
-      if (!ContainsPhrase(words.title, phrase) && !ContainsPhrase(words.sections.subjects, phrase) &&
-          !ContainsPhrase(words.sections.body, phrase))
+      if (!ContainsPhrase(words->title, phrase) && !ContainsPhrase(words->sections.subjects, phrase) &&
+          !ContainsPhrase(words->sections.body, phrase))
         return false;
     return true;
   }
@@ -158,8 +261,12 @@ FullTextIndex::FullTextIndex(const std::string& folder, const std::string& datab
   }
   const std::string path = databasePath.empty() ? impl_->db.get_metadata(kDatabasePathKey) : databasePath;
   try {
-    impl_->database.Open(path);
-    LoadSearchLists(impl_->database, impl_->lists);
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxSnippetThreads);
+    for (unsigned t = 0; t < threads; ++t) {
+      impl_->readers.push_back(std::make_unique<ArticleReader>());
+      impl_->readers.back()->database.Open(path);
+    }
+    LoadSearchLists(impl_->readers.front()->database, impl_->lists);
   } catch (const std::exception& e) {
     throw IndexError("Cannot open the full-text index \"" + folder + "\". " + e.what());
   }
@@ -211,22 +318,15 @@ FullTextResults FullTextIndex::Search(std::string_view query, std::uint32_t star
         enquire.get_mset(start, count, checked, nullptr, words.phrases.empty() ? nullptr : &phrases);
     results.matches = mset.get_matches_estimated();
     for (auto it = mset.begin(); it != mset.end(); ++it) {
-      const auto number = static_cast<std::int32_t>(*it);
       FullTextHit hit;
-      hit.number = number;
-      hit.title = impl_->Title(number);
+      hit.number = static_cast<std::int32_t>(*it);
+      hit.title = impl_->Title(hit.number);
       hit.weight = it.get_weight();
       hit.titleIsQuery = exact != impl_->titles.end() &&
                          std::find(exact->second.begin(), exact->second.end(), *it) != exact->second.end();
-      const ArticleWords article = impl_->Read(number);
-      // The title's own heading shows only when nothing else in the article holds the words.
-      if (MatchesAnyWord(article.sections.body, words) || !MatchesAnyWord(article.sections.heading, words))
-        hit.snippet = MakeSnippet(article.sections.body, words, kSnippetLength);
-      else
-        hit.snippet =
-            MakeSnippet(article.sections.heading + ' ' + article.sections.body, words, kSnippetLength);
       results.hits.push_back(std::move(hit));
     }
+    impl_->Snippets(results.hits, words);
     if (results.matches == 0) results.suggestion = impl_->Suggestion(query);
   } catch (const Xapian::Error& e) {
     throw IndexError("Full-text search failed. " + e.get_description());

@@ -97,7 +97,8 @@ struct Entry {
   EntryState state = EntryState::Empty;
   Xapian::Document document;  // when Decoded
   std::string title;          // its text, when Decoded
-  std::string text;           // the subject line and the body, when Decoded
+  std::string subjects;       // the subject line's text, when Decoded
+  std::string body;           // the rest of its text, when Decoded
 };
 
 // The hand-over from the reading thread to the writing one: bounded, and either side can end it.
@@ -184,9 +185,14 @@ void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& fail
           generator.index_text_without_positions(entry.title, kTitleWeight);
           generator.index_text_without_positions(sections.subjects);
           IndexInPieces(generator, sections.body, poll);
-          entry.text = std::move(sections.subjects);
-          entry.text += ' ';
-          entry.text += sections.body;
+          // The generator holds a reference to the document it fills. Xapian's reference counts are
+          // not atomic: were it still held here, the writer dropping its own reference while this
+          // thread moves on to the next document would race on the count, and a lost decrement
+          // leaks the document (or a lost increment frees it twice). Handed over, it has one owner.
+          generator.set_document(Xapian::Document());
+          // Moved, not joined: a copy of a long article's text would be work the stop waits for.
+          entry.subjects = std::move(sections.subjects);
+          entry.body = std::move(sections.body);
         }
       }
       if (!queue.Push(std::move(entry))) break;
@@ -202,8 +208,15 @@ void ReadEntries(Database& database, EntryQueue& queue, std::exception_ptr& fail
 // Counts the words the spelling table may offer.
 class SpellingWords {
  public:
-  void Add(std::string_view text, bool title) {
+  // Calls `poll` before each further kTextPiece of a text longer than that, as the writer counts the
+  // words of a long article in about a third of a second: a stop is heard between pieces.
+  void Add(std::string_view text, bool title, const std::function<void()>& poll = {}) {
+    std::size_t nextPoll = kTextPiece;
     ForEachWord(text, [&](const TextWord& word) {
+      if (poll && word.start >= nextPoll) {
+        poll();
+        nextPoll = word.start + kTextPiece;
+      }
       if (word.lower.size() < kSpellingMinimumLength || word.lower.size() > kSpellingMaximumLength)
         return true;
       if (word.lower.find_first_of("0123456789_") != std::string::npos) return true;
@@ -251,6 +264,9 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
   // A stop drops the open batch with the database (outside a batch its destructor would commit).
   bool inBatch = false;
   std::uint64_t lastPolls = 0;
+  const auto poll = [&] {
+    if (progress && !progress(done, total)) throw StopRequested{};
+  };
   for (;;) {
     Entry entry;
     const EntryQueue::Got got = queue.Pop(entry);
@@ -262,7 +278,8 @@ bool AddArticles(Database& database, Xapian::WritableDatabase& db, const BuildPr
         inBatch = true;
         db.replace_document(entry.number, entry.document);
         spelling.Add(entry.title, true);
-        spelling.Add(entry.text, false);
+        spelling.Add(entry.subjects, false);
+        spelling.Add(entry.body, false, poll);
         if (++report.indexed % kBatch == 0) {
           db.commit_transaction();
           inBatch = false;

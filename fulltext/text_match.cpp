@@ -58,16 +58,33 @@ bool WordMatches(const std::string& lower, const QueryWords& query) {
 void ForEachWord(std::string_view text, const std::function<bool(const TextWord&)>& visit) {
   TextWord word;
   bool inWord = false;
-  for (Xapian::Utf8Iterator it(text.data(), text.size()); it != Xapian::Utf8Iterator(); ++it) {
-    const unsigned c = *it;
-    const std::size_t at = static_cast<std::size_t>(it.raw() - text.data());
-    if (Xapian::Unicode::is_wordchar(c)) {
+  std::size_t next = 0;
+  for (std::size_t at = 0; at < text.size(); at = next) {
+    // ASCII, most of the text, is read here; Xapian decodes the rest (an invalid byte as Latin-1).
+    // In ASCII the word characters are the letters, the digits and '_' (connector punctuation).
+    const auto byte = static_cast<unsigned char>(text[at]);
+    unsigned c = byte;
+    bool wordChar = false;
+    if (byte < 0x80) {
+      next = at + 1;
+      wordChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    } else {
+      Xapian::Utf8Iterator it(text.data() + at, text.size() - at);
+      c = *it;
+      ++it;
+      next = static_cast<std::size_t>(it.raw() - text.data());
+      wordChar = Xapian::Unicode::is_wordchar(c);
+    }
+    if (wordChar) {
       if (!inWord) {
         word.start = at;
         word.lower.clear();
         inWord = true;
       }
-      Xapian::Unicode::append_utf8(word.lower, Xapian::Unicode::tolower(c));
+      if (c < 0x80)
+        word.lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+      else
+        Xapian::Unicode::append_utf8(word.lower, Xapian::Unicode::tolower(c));
     } else if (inWord) {
       word.length = at - word.start;
       inWord = false;
@@ -185,7 +202,8 @@ bool MatchesAnyWord(std::string_view text, const QueryWords& query) {
   return found;
 }
 
-std::string MakeSnippet(std::string_view text, const QueryWords& query, std::size_t length) {
+std::string MakeSnippet(std::string_view text, const QueryWords& query, std::size_t length,
+                        bool* anyMatched) {
   if (text.size() > kSnippetTextLimit) {
     std::size_t cut = kSnippetTextLimit;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
@@ -194,6 +212,7 @@ std::string MakeSnippet(std::string_view text, const QueryWords& query, std::siz
   const std::vector<TextWord> words = SplitWords(text);
   std::vector<bool> matched(words.size());
   for (std::size_t w = 0; w < words.size(); ++w) matched[w] = WordMatches(words[w].lower, query);
+  if (anyMatched) *anyMatched = std::find(matched.begin(), matched.end(), true) != matched.end();
 
   std::size_t begin = 0;
   if (text.size() > length) {

@@ -48,7 +48,9 @@ inline constexpr std::size_t kSnippetTextLimit = 256 * 1024;
 
 // About `length` bytes of `text` (of its first kSnippetTextLimit bytes) around its best cluster of
 // the query's words, cut at word boundaries, escaped as HTML text, matched words in <b>…</b>, "…"
-// where text was cut off.
-std::string MakeSnippet(std::string_view text, const QueryWords& query, std::size_t length);
+// where text was cut off. `matched`, when given, tells whether a word of the text it looked at
+// matched.
+std::string MakeSnippet(std::string_view text, const QueryWords& query, std::size_t length,
+                        bool* matched = nullptr);
 
 }  // namespace vellumar

@@ -3,8 +3,9 @@
 // database of 65,536 articles (rate and size); a link click and the resident memory while the
 // reader's worker indexes, against the same when it is idle.
 //
-// Per-query times are reported as counters (median_us, p95_us): Google Benchmark's own time is the
-// time of the whole set of 100.
+// Per-query times are reported as counters (median_us, p95_us, and the same of CPU time): Google
+// Benchmark's own time is the time of the whole set of 100. Last, the delay from a stop request to
+// the build's end while it indexes huge articles: what closing the window waits for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -21,12 +23,14 @@
 #include <vector>
 
 #include "app/shell/reader.h"
+#include "app/shell/worker_priority.h"
 #include "database/database.h"
 #include "database/database_writer.h"
 #include "fulltext/fulltext_search.h"
 #include "fulltext/index_build.h"
 #include "search/search_lists.h"
 #include "search/search_page.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace vellumar {
@@ -169,9 +173,24 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(rank, values.size() - 1)];
 }
 
-void ReportDistribution(benchmark::State& state, const std::vector<double>& microseconds) {
+// One query's wall and CPU time; the CPU time is the whole process's, so the threads a query starts
+// count too. On a shared machine the CPU figures move less than the wall ones.
+struct QueryTimer {
+  Clock::time_point wall = Clock::now();
+  std::clock_t cpu = std::clock();
+  void Stop(std::vector<double>& walls, std::vector<double>& cpus) const {
+    walls.push_back(std::chrono::duration<double, std::micro>(Clock::now() - wall).count());
+    cpus.push_back(static_cast<double>(std::clock() - cpu) * 1e6 / CLOCKS_PER_SEC);
+  }
+};
+
+void ReportDistribution(benchmark::State& state, const std::vector<double>& microseconds,
+                        const std::vector<double>& cpuMicroseconds = {}) {
   state.counters["median_us"] = Percentile(microseconds, 0.5);
   state.counters["p95_us"] = Percentile(microseconds, 0.95);
+  if (cpuMicroseconds.empty()) return;
+  state.counters["cpu_median_us"] = Percentile(cpuMicroseconds, 0.5);
+  state.counters["cpu_p95_us"] = Percentile(cpuMicroseconds, 0.95);
 }
 
 // The sample's index, built once for the query benchmarks.
@@ -179,10 +198,8 @@ struct SampleIndex {
   SampleIndex() {
     if (SamplePath().empty()) throw std::runtime_error("no sample database in this build");
     if (!BuildIndex(SamplePath(), folder.path() + "index").complete) throw std::runtime_error("build failed");
-    index = std::make_unique<FullTextIndex>(folder.path() + "index");
   }
   BenchFolder folder;
-  std::unique_ptr<FullTextIndex> index;
 };
 
 SampleIndex& Sample() {
@@ -190,21 +207,31 @@ SampleIndex& Sample() {
   return sample;
 }
 
+// The sample's index opened afresh, so the articles a query keeps decoded for the next start out
+// empty at each pass over the queries: only a query's neighbours in the list profit from them.
+std::unique_ptr<FullTextIndex> FreshIndex(benchmark::State& state) {
+  state.PauseTiming();
+  auto index = std::make_unique<FullTextIndex>(Sample().folder.path() + "index");
+  state.ResumeTiming();
+  return index;
+}
+
 // Each query as the window runs it: the best 50 with their snippets.
 void BM_FullTextQuery(benchmark::State& state) {
-  const FullTextIndex& index = *Sample().index;
-  std::vector<double> times;
+  Sample();
+  std::vector<double> times, cpuTimes;
   std::uint64_t matched = 0;
   for (auto _ : state) {
+    const auto index = FreshIndex(state);
     for (const std::string& query : kQueries) {
-      const auto start = Clock::now();
-      const FullTextResults results = index.Search(query, 0, 50);
-      times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      const QueryTimer timer;
+      const FullTextResults results = index->Search(query, 0, 50);
+      timer.Stop(times, cpuTimes);
       matched += results.hits.empty() ? 0 : 1;
       benchmark::DoNotOptimize(results.hits.data());
     }
   }
-  ReportDistribution(state, times);
+  ReportDistribution(state, times, cpuTimes);
   state.counters["queries_with_hits"] =
       static_cast<double>(matched) / static_cast<double>(state.iterations());
 }
@@ -219,17 +246,18 @@ const std::vector<std::string> kPhraseQueries = {
 };
 
 void BM_FullTextPhraseQuery(benchmark::State& state) {
-  const FullTextIndex& index = *Sample().index;
-  std::vector<double> times;
+  Sample();
+  std::vector<double> times, cpuTimes;
   for (auto _ : state) {
+    const auto index = FreshIndex(state);
     for (const std::string& query : kPhraseQueries) {
-      const auto start = Clock::now();
-      const FullTextResults results = index.Search(query, 0, 50);
-      times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      const QueryTimer timer;
+      const FullTextResults results = index->Search(query, 0, 50);
+      timer.Stop(times, cpuTimes);
       benchmark::DoNotOptimize(results.hits.data());
     }
   }
-  ReportDistribution(state, times);
+  ReportDistribution(state, times, cpuTimes);
 }
 BENCHMARK(BM_FullTextPhraseQuery)->Unit(benchmark::kMillisecond);
 
@@ -248,17 +276,17 @@ void BM_KeywordSearchOneWord(benchmark::State& state) {
     words.push_back(word);
   }
   std::vector<SearchHit> hits;
-  std::vector<double> times;
+  std::vector<double> times, cpuTimes;
   std::uint64_t found = 0;
   for (auto _ : state) {
     for (const std::string& word : words) {
-      const auto start = Clock::now();
+      const QueryTimer timer;
       found += LookUpKeyword(database, lists, word, hits) ? 1 : 0;
-      times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+      timer.Stop(times, cpuTimes);
       benchmark::DoNotOptimize(hits.data());
     }
   }
-  ReportDistribution(state, times);
+  ReportDistribution(state, times, cpuTimes);
   state.counters["words_in_list"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_KeywordSearchOneWord)->Unit(benchmark::kMillisecond);
@@ -331,6 +359,69 @@ Generated& GeneratedDb() {
 
 void BM_IndexBuild65536(benchmark::State& state) { Build(state, GeneratedDb().path); }
 BENCHMARK(BM_IndexBuild65536)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// --- A stop while huge articles are indexed -----------------------------------------------------
+
+// Three articles of 15 MiB of words (50,000 different ones) and lone '&'s, as the window's close
+// test indexes: the time from a stop request to the build's return, with the request at 24 points
+// spread over the build and the build at the lowest priority as the window's worker runs it, is what
+// closing the window waits for the index.
+struct HugeArticles {
+  HugeArticles() {
+    test::Fixture f = test::SmallEncyclopedia();
+    std::string page = "<html><body><p>";
+    for (int i = 0; page.size() < (std::size_t{15} << 20); ++i)
+      page += "&w" + std::to_string(i % 50000) + " ";
+    for (int n = 26; n < 29; ++n) {
+      f.articles[n] = page + "</p></body></html>";
+      f.titles[n] = "Ampersands " + std::to_string(n - 25);
+    }
+    f.lzma.level = 1;
+    path = folder.path() + "huge.orx";
+    std::ofstream(path, std::ios::binary) << f.Bytes();
+  }
+  BenchFolder folder;
+  std::string path;
+};
+
+void BM_StopWhileIndexingHugeArticles(benchmark::State& state) {
+  static HugeArticles huge;
+  std::vector<double> latencies;
+  int point = 0;
+  for (auto _ : state) {
+    BenchFolder folder;
+    std::atomic<bool> stop{false};
+    Clock::time_point asked;
+    std::thread stopper([&] {
+      // 40 ms to 2.8 s after the start, 120 ms apart: inside the decoding, the terms and the writing.
+      std::this_thread::sleep_for(std::chrono::milliseconds(40 + 120 * (point++ % 24)));
+      asked = Clock::now();
+      stop = true;
+    });
+    // The build runs as the window's worker runs it, at the lowest priority.
+    std::string built;
+    Clock::time_point ended;
+    std::thread worker([&] {
+      LowerCurrentThreadPriority();
+      built = EnsureIndex(huge.path, folder.path() + "cache",
+                          [&](std::uint32_t, std::uint32_t) { return !stop; });
+      ended = Clock::now();
+    });
+    worker.join();
+    stopper.join();
+    // A build that ended before the request says nothing of a stop.
+    if (built.empty()) latencies.push_back(std::chrono::duration<double, std::milli>(ended - asked).count());
+  }
+  if (latencies.empty()) {
+    state.SkipWithError("every build ended before its stop");
+    return;
+  }
+  state.counters["stops"] = static_cast<double>(latencies.size());
+  state.counters["median_ms"] = Percentile(latencies, 0.5);
+  state.counters["p95_ms"] = Percentile(latencies, 0.95);
+  state.counters["max_ms"] = *std::max_element(latencies.begin(), latencies.end());
+}
+BENCHMARK(BM_StopWhileIndexingHugeArticles)->Unit(benchmark::kSecond)->Iterations(24)->UseRealTime();
 
 // --- The reader while it indexes -----------------------------------------------------------------
 

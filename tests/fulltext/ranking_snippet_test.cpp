@@ -1,6 +1,7 @@
 // Ranking and snippets on pages laid out as the importer writes them: a navigation line, the title
 // again as a heading, a subject line, then the article's own text.
 #include <gtest/gtest.h>
+#include <xapian.h>
 
 #include <algorithm>
 
@@ -173,6 +174,42 @@ TEST(QueryText, PhrasesAndPrefixesAsTheIndexKeepsThem) {
   EXPECT_EQ(words.phrases[0], std::vector<std::string>({"lisp", "machines"}));
   EXPECT_EQ(words.stems, std::vector<std::string>({"lisp", "machin"}));
   EXPECT_EQ(words.prefixes, std::vector<std::string>({"compil"}));
+}
+
+// The words as Xapian's term generator reads them, one character at a time through its own decoder.
+std::vector<std::pair<std::string, std::size_t>> XapianWords(std::string_view text) {
+  std::vector<std::pair<std::string, std::size_t>> words;
+  bool inWord = false;
+  for (Xapian::Utf8Iterator it(text.data(), text.size()); it != Xapian::Utf8Iterator(); ++it) {
+    const auto at = static_cast<std::size_t>(it.raw() - text.data());
+    if (!Xapian::Unicode::is_wordchar(*it)) {
+      inWord = false;
+      continue;
+    }
+    if (!inWord) words.push_back({"", at});
+    inWord = true;
+    Xapian::Unicode::append_utf8(words.back().first, Xapian::Unicode::tolower(*it));
+  }
+  return words;
+}
+
+TEST(TextWords, AreTheWordsXapianReads) {
+  std::string everyAscii;
+  for (int c = 1; c < 128; ++c) everyAscii += std::string("x") + static_cast<char>(c) + "Y";
+  const std::string cases[] = {
+      everyAscii,
+      "Caf\xC3\xA9 na\xC3\xAFve \xE2\x84\xAA"
+      "-Kelvin \xC3\x9C"
+      "ber_all 42nd",                                   // accents, U+212A, '_'
+      "Latin-1 \xE9t\xE9 and a cut sequence \xE2\x84",  // invalid UTF-8
+      "  lead and trail  ",
+      "",
+  };
+  for (const std::string& text : cases) {
+    std::vector<std::pair<std::string, std::size_t>> ours;
+    for (const TextWord& word : SplitWords(text)) ours.push_back({word.lower, word.start});
+    EXPECT_EQ(ours, XapianWords(text)) << text;
+  }
 }
 
 }  // namespace
