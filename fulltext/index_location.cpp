@@ -89,4 +89,15 @@ void RemoveOtherIndexes(const std::string& root, const std::vector<std::string>&
   }
 }
 
+std::vector<std::string> IdentitiesOfIndexes(const std::string& root) {
+  std::vector<std::string> identities;
+  const std::string prefix = kIndexVersion;
+  std::error_code ec;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(prefix) && IsIndexFolderName(name)) identities.push_back(name.substr(prefix.size()));
+  }
+  return identities;
+}
+
 }  // namespace vellumar

@@ -25,6 +25,10 @@ bool IsCompleteIndex(const std::string& folder);
 // `root` itself is a link. Failures are ignored: a stale index only costs disk space.
 void RemoveOtherIndexes(const std::string& root, const std::vector<std::string>& keep);
 
+// The identities of the folders under `root` named as this layout names indexes (complete or not),
+// so a caller that knows nothing of the reader's library can keep them all.
+std::vector<std::string> IdentitiesOfIndexes(const std::string& root);
+
 // The temporary folder a build of `folder` by this process uses.
 std::string PartialFolder(const std::string& folder);
 

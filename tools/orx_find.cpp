@@ -41,10 +41,11 @@ int RunFind(const Args& args, std::ostream& out, std::ostream& err) {
 
   try {
     if (folder.empty()) {
-      // The reader's own index, built there first when it has none yet, as the reader would.
+      // The reader's own index, built there first when it has none yet, as the reader would; the
+      // indexes of the reader's other databases stay, as orx cannot know which the library holds.
       const std::string root = ReaderIndexRoot();
       if (root.empty()) return UsageError("find", "no cache folder: give --index DIR", err);
-      folder = EnsureIndex(path, root);
+      folder = EnsureIndex(path, root, {}, nullptr, IdentitiesOfIndexes(root));
     } else if (!IsCompleteIndex(folder)) {
       err << "orx find: \"" << folder << "\" holds no complete index; build it with: orx index " << path
           << ' ' << folder << '\n';

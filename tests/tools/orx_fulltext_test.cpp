@@ -79,10 +79,16 @@ TEST(OrxIndexAndFind, FindWithoutIndexUsesAndBuildsTheReadersOwn) {
   TempDir dir;
   WriteFileBytes(dir / "db.orx", FullTextEncyclopedia().Bytes());
   const ScopedEnv cache("XDG_CACHE_HOME", dir / "cache");
+  // Another database's index, as the reader left it, and one of an older layout.
+  const std::string root = dir / "cache/vellumar/index/";
+  fs::create_directories(root + IndexFolderNameOf("0123-abcd"));
+  fs::create_directories(root + "v1-0123-abcd");
   const OrxResult found = Orx({"find", dir / "db.orx", "qubits"});
   EXPECT_EQ(found.code, 0) << found.err;
   EXPECT_EQ(found.out, "3\tQuantum computing\n");
-  EXPECT_TRUE(IsCompleteIndex(dir / "cache/vellumar/index/" + IndexFolderName(dir / "db.orx")));
+  EXPECT_TRUE(IsCompleteIndex(root + IndexFolderName(dir / "db.orx")));
+  EXPECT_TRUE(fs::is_directory(root + IndexFolderNameOf("0123-abcd")));
+  EXPECT_FALSE(fs::exists(root + "v1-0123-abcd"));
 }
 
 TEST(OrxIndexAndFind, FailuresAndEmptyResultsHaveTheirExitStatus) {
