@@ -15,12 +15,13 @@ import unittest
 import gui_fixture as fx
 from gui_fixture import ReaderTestCase
 from harness import FRAME, Reader, poll
+from library_steps import LibrarySteps
 
 DASH = " \u2014 "
 OPEN_QUOTE, CLOSE_QUOTE = "\u201c", "\u201d"
 
 
-class LibrarySearch(ReaderTestCase):
+class LibrarySearch(LibrarySteps, ReaderTestCase):
     def start(self, name="run"):
         """The small encyclopedia beside the program and other.orx in the working folder; the runs of a
         test share their store, each has its own cache."""
@@ -39,31 +40,13 @@ class LibrarySearch(ReaderTestCase):
             lines = [line for line in reader.lines[since:] if line.startswith("find rows ")]
         return lines[-1][len("find rows "):].split(" | ")[1:] if lines else None
 
-    def other_folder(self, reader):
-        root = os.path.join(reader.root, "cache", "vellumar", "pages")
-        folders = [os.path.join(root, name) for name in os.listdir(root)]
-        self.assertEqual(len(folders), 1, folders)
-        return folders[0]
-
-    def read(self, folder, name):
-        with open(os.path.join(folder, name), "rb") as f:
-            return f.read().decode("utf-8", "replace")
-
-    def loaded(self, reader, folder, name, since, timeout=30):
-        url = "file://" + os.path.join(folder, name)
-        reader.wait_line(r"^\[\d+\] loaded " + re.escape(url) + "$", since, timeout)
-
     def search_all(self, reader, folder, text):
         """Runs the full-text search of `text` from the find box (Return) and returns the page."""
-        mark = reader.mark()
-        reader.key("ctrl+l")
-        reader.wait_line(r"^find open$", mark)
-        time.sleep(0.3)
-        reader.type(text)
+        self.type_in_find_box(reader, text)
         time.sleep(0.3)
         mark = reader.mark()
         reader.key("Return")
-        self.loaded(reader, folder, "fulltext.htm", mark)
+        self.wait_loaded(reader, folder, "fulltext.htm", mark)
         return self.read(folder, "fulltext.htm")
 
     def page_text(self, reader):
@@ -78,24 +61,13 @@ class LibrarySearch(ReaderTestCase):
 
         # Ctrl+O: the other database opens; the library now holds both.
         mark = reader.mark()
-        reader.key("ctrl+o")
-        dialog = reader.find_window("Open a database", timeout=30)
-        time.sleep(0.5)
-        self.display.xdotool("windowactivate", "--sync", dialog)
-        reader.type(os.path.join(reader.cwd, "other.orx"))
-        time.sleep(0.5)
-        reader.key("Return")
+        self.open_by_dialog(reader, os.path.join(reader.cwd, "other.orx"))
         reader.wait_line(r"\] loaded file://.*/cache/vellumar/pages/[0-9a-f]+-[0-9a-f]+/help\.html$", mark, 30)
         other = self.other_folder(reader)
         reader.wait_line(r"\] fulltext ready 100$", mark, 120)
 
         # The open database's scope first: only the other database's titles.
-        mark = reader.mark()
-        reader.key("ctrl+l")
-        reader.wait_line(r"^find open$", mark)
-        time.sleep(0.3)
-        mark = reader.mark()
-        reader.type("ta")
+        mark = self.type_in_find_box(reader, "ta")
         poll(lambda: self.rows(reader, mark) is not None and "Beta" not in str(self.rows(reader, mark))
              and "Zeta one" in self.rows(reader, mark), 20, "the open database's rows")
 
@@ -139,23 +111,18 @@ class LibrarySearch(ReaderTestCase):
         page_name = re.search(r"page=([0-9]+\.htm)", links[index]).group(1)
         mark = reader.mark()
         reader.key(*(["Tab"] * (index + 1) + ["Return"]))
-        self.loaded(reader, beside, page_name, mark)
+        self.wait_loaded(reader, beside, page_name, mark)
         time.sleep(0.5)
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-search-opened.png"))
         self.assertIn("<h1>", self.read(beside, page_name))
 
         # Now the other database is the other one: its title, chosen in the find box, opens it.
-        mark = reader.mark()
-        reader.key("ctrl+l")
-        reader.wait_line(r"^find open$", mark)
-        time.sleep(0.3)
-        mark = reader.mark()
-        reader.type("zeta t")
+        mark = self.type_in_find_box(reader, "zeta t")
         poll(lambda: (self.rows(reader, mark) or [""])[0] == "Zeta three" + DASH + "other", 20,
              "Zeta three of the other database first (lines %r)" % reader.lines[mark:])
         mark = reader.mark()
         reader.key("Down", "Return")
-        self.loaded(reader, other, "3.htm", mark)
+        self.wait_loaded(reader, other, "3.htm", mark)
         self.assertIn("Zeta three", self.read(other, "3.htm"))
         time.sleep(0.5)
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-search-other-title.png"))
@@ -169,12 +136,7 @@ class LibrarySearch(ReaderTestCase):
         again.wait_line(r"^find scope library$", 0, 60)
         again.wait_shown("help.html", timeout=60)
         again.find_window()
-        mark = again.mark()
-        again.key("ctrl+l")
-        again.wait_line(r"^find open$", mark)
-        time.sleep(0.3)
-        mark = again.mark()
-        again.type("zeta t")
+        mark = self.type_in_find_box(again, "zeta t")
         poll(lambda: (self.rows(again, mark) or [""])[0] == "Zeta three" + DASH + "other", 20,
              "the other database's title in the next run (lines %r)" % again.lines[mark:])
 

@@ -4,7 +4,6 @@ on the page, the bookmarks page's link to the library, and the page folder of ea
 
 Run as: library_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
 """
-import glob
 import os
 import re
 import shutil
@@ -17,12 +16,13 @@ import unittest
 import gui_fixture as fx
 from gui_fixture import *  # the measures, colours and helpers
 from harness import FRAME, Reader, poll
+from library_steps import LibrarySteps
 
 # The other database's subjects page has this ground; the small encyclopedia's pages are white.
 OTHER_GROUND = (0xFF, 0xF0, 0xC0)
 
 
-class LibraryCase(ReaderTestCase):
+class LibraryCase(LibrarySteps, ReaderTestCase):
     def start_with(self, args=()):
         """The reader with a second database, other.orx, in its working directory, and a store and
         cache folder of its own."""
@@ -38,19 +38,6 @@ class LibraryCase(ReaderTestCase):
                         root=os.path.join(base, "run"), args=args)
         self.addCleanup(reader.close)
         return reader
-
-    def pages_of_others(self, reader):
-        return os.path.join(reader.root, "cache", "vellumar", "pages")
-
-    def wait_loaded(self, reader, folder, name, since, timeout=30):
-        url = "file://" + os.path.join(folder, name)
-        reader.wait_line(r"^\[\d+\] loaded " + re.escape(url) + "$", since, timeout)
-
-    def other_folder(self, reader):
-        folders = glob.glob(os.path.join(self.pages_of_others(reader), "*-*"))
-        self.assertEqual(len(folders), 1, "one page folder per database: %r" % folders)
-        self.assertRegex(os.path.basename(folders[0]), r"^[0-9a-f]+-[0-9a-f]+$")
-        return folders[0]
 
     def ground(self, reader):
         """The colour most of the page area shows."""
@@ -79,10 +66,6 @@ class LibraryCase(ReaderTestCase):
     def page_area(self, reader):
         left, top, width, height = reader.geometry()
         return left + FRAME + 4, top + 40, width - 40, 120
-
-    def read(self, folder, name):
-        with open(os.path.join(folder, name), "rb") as f:
-            return f.read().decode("utf-8", "replace")
 
 
 class CommandLine(LibraryCase):
@@ -131,15 +114,8 @@ class Switching(LibraryCase):
         reader.wait_shown("2670.htm", mark)
         self.assertEqual(self.ground(reader), (255, 255, 255))
 
-        # Ctrl+O: the desktop's file dialog; a typed path and Return pick the file.
         mark = reader.mark()
-        reader.key("ctrl+o")
-        dialog = reader.find_window("Open a database", timeout=30)
-        time.sleep(0.5)
-        self.display.xdotool("windowactivate", "--sync", dialog)
-        reader.type(os.path.join(reader.cwd, "other.orx"))
-        time.sleep(0.5)
-        reader.key("Return")
+        self.open_by_dialog(reader, os.path.join(reader.cwd, "other.orx"))
         other = self.other_opened(reader, mark)
         self.assertTrue(os.path.exists(os.path.join(beside, "orrindex.css")), "the first folder is left alone")
 
