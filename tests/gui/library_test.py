@@ -1,6 +1,7 @@
 """GUI tests of opening other databases: a database on the command line, switching with Ctrl+O, the
 library page (Ctrl+Shift+O) and its links, Back and Forward across databases, a database file dropped
-on the page, the bookmarks page's link to the library, and the page folder of each database.
+on the page, the bookmarks page's link to the library, the page folder of each database, and a ZIM
+and a dictd dictionary imported by orx and read in the window.
 
 Run as: library_test.py <vellumar> <fixture writer> <artefact folder> [unittest names...]
 """
@@ -217,6 +218,106 @@ class Dropping(LibraryCase):
         time.sleep(0.5)
         self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-from-bookmarks.png"))
         self.assertIn("Library", self.display.read_text(*self.page_area(reader)))
+
+
+def dict_number(value):
+    """dictd's base64 digits, most significant first."""
+    digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+    out = ""
+    while True:
+        out = digits[value % 64] + out
+        value //= 64
+        if value == 0:
+            return out
+
+
+def write_dictd(folder, name, entries):
+    """A dictd pair, NAME.index and NAME.dict, of (headword, definition) entries."""
+    data, index = b"", ""
+    for headword, text in entries:
+        body = text.encode("utf-8")
+        index += "%s\t%s\t%s\n" % (headword, dict_number(len(data)), dict_number(len(body)))
+        data += body
+    with open(os.path.join(folder, name + ".dict"), "wb") as f:
+        f.write(data)
+    with open(os.path.join(folder, name + ".index"), "w", encoding="utf-8") as f:
+        f.write(index)
+
+
+def write_zim(folder, name):
+    """A two-page ZIM made by Debian's ZIM writer from a folder of HTML."""
+    source = os.path.join(folder, name + "-pages")
+    os.makedirs(source)
+    pages = {
+        "index.html": "<html><head><title>Tiny home</title></head><body><h1>Tiny home</h1>"
+                      "<p>See <a href=\"apple.html\">the apple</a>.</p></body></html>",
+        "apple.html": "<html><head><title>Apple</title><script>document.title='x'</script></head><body>"
+                      "<p>An apple a day, from the tiny ZIM.</p><p>Back <a href=\"index.html\">home</a>.</p>"
+                      "</body></html>",
+    }
+    for page, text in pages.items():
+        with open(os.path.join(source, page), "w", encoding="utf-8") as f:
+            f.write(text)
+    subprocess.run(["convert", "-size", "48x48", "xc:red", os.path.join(source, "icon.png")], check=True)
+    writer = shutil.which("zimwriterfs")
+    if not writer:
+        raise AssertionError("zimwriterfs (Debian's zim-tools) is needed to write the test's ZIM")
+    subprocess.run([writer, "--welcome=index.html", "--illustration=icon.png", "--language=eng", "--title=Tiny",
+                    "--description=Test", "--creator=Tests", "--publisher=Tests", "--name=tiny", "--withoutFTIndex",
+                    source, os.path.join(folder, name + ".zim")], check=True, stdout=subprocess.DEVNULL)
+
+
+class Imported(LibraryCase):
+    def open_title(self, reader, title, folder_pattern):
+        """Types `title` into the find box and presses Return; returns the article's page file."""
+        mark = self.type_in_find_box(reader, title)
+        time.sleep(0.3)
+        mark = reader.mark()
+        reader.key("Return")
+        found = reader.wait_line(r"^\[\d+\] loaded file://(" + folder_pattern + r"/[0-9]+\.htm)$", mark, 30)
+        return found.group(1)
+
+    def test_a_zim_and_a_dictd_dictionary_imported_by_orx_read_in_the_window(self):
+        orx = os.path.join(os.path.dirname(fx.EXE), "..", "..", "tools", "orx")
+
+        def prepare(reader):
+            write_zim(reader.cwd, "tiny")
+            write_dictd(reader.cwd, "beasts", [
+                ("00-database-short", "00-database-short\n     Beasts\n"),
+                ("zebra", "zebra\n\n   A striped animal drinking at the {water hole}.\n\n"),
+                ("water hole", "water hole\n\n   Where a {zebra} drinks.\n\n"),
+            ])
+            for source, out in (("tiny.zim", "tiny.orx"), ("beasts.index", "beasts.orx")):
+                subprocess.run([orx, "import", os.path.join(reader.cwd, source), os.path.join(reader.cwd, out)],
+                               check=True, stdout=subprocess.DEVNULL)
+
+        reader = self.reader(prepare, ["tiny.orx"])
+        pages = re.escape(self.pages_of_others(reader)) + r"/[0-9a-f]+-[0-9a-f]+"
+        reader.wait_line(r"\] loaded file://" + pages + r"/help\.html$", 0, 60)
+        reader.find_window()
+
+        # The ZIM's article by its title: its text, no script, its link back home.
+        page = self.open_title(reader, "Apple", pages)
+        text = self.read(os.path.dirname(page), os.path.basename(page))
+        self.assertIn("An apple a day, from the tiny ZIM.", text)
+        self.assertNotIn("<script", text)
+        self.assertRegex(text, r'<a href="[0-9]+\.htm">home</a>')
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-imported-zim.png"))
+        self.assertIn("apple a day", self.display.read_text(*self.page_area(reader)))
+
+        # The dictionary, opened with Ctrl+O: a headword's article and its cross-reference.
+        mark = reader.mark()
+        self.open_by_dialog(reader, os.path.join(reader.cwd, "beasts.orx"))
+        reader.wait_line(r"\] loaded file://" + pages + r"/help\.html$", mark, 30)
+        page = self.open_title(reader, "zebra", pages)
+        text = self.read(os.path.dirname(page), os.path.basename(page))
+        self.assertIn("A striped animal drinking at the", text)
+        self.assertRegex(text, r'<a href="[0-9]+\.htm">water hole</a>')
+        time.sleep(0.5)
+        self.display.screenshot(os.path.join(fx.ARTEFACTS, "library-imported-dictd.png"))
+        self.assertIn("striped animal", self.display.read_text(*self.page_area(reader)))
+        self.assertFalse(any(line.startswith("error") for line in reader.lines), reader.lines)
 
 
 if __name__ == "__main__":
