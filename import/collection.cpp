@@ -408,10 +408,14 @@ DatabaseLists BuildCollection(const std::vector<CollectionEntry>& entries,
   lists.titlesBlock = TitlesBlock(text.titlesItem0, titleItems);
 
   // Keywords: words of titles and of each entry's aliases and keyword text.
-  std::map<std::string, std::set<std::uint32_t>> postings;
+  // Numbers are gathered as they come and sorted once: a tree node per posting cost ten times the
+  // memory of the posting itself on a large dictionary.
+  std::map<std::string, std::vector<std::uint32_t>> postings;
   auto addWords = [&postings, &text](std::string_view words, std::uint32_t number) {
     for (const std::string& w : KeywordWords(words, text.wideWords)) {
-      if (w.size() <= 40 && !IsStopWord(w)) postings[w].insert(number);
+      if (w.size() > 40 || IsStopWord(w)) continue;
+      std::vector<std::uint32_t>& numbers = postings[w];
+      if (numbers.empty() || numbers.back() != number) numbers.push_back(number);
     }
   };
   for (std::uint32_t n = 1; n < articleCount; ++n) {
@@ -422,7 +426,9 @@ DatabaseLists BuildCollection(const std::vector<CollectionEntry>& entries,
     addWords(entries[i].keywordText, numberOf[i]);
   }
   std::vector<std::string> keywords;
-  for (const auto& [word, numbers] : postings) {
+  for (auto& [word, numbers] : postings) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     keywords.push_back(word);
     lists.postings.emplace_back();
     for (std::uint32_t n : numbers) lists.postings.back().push_back(static_cast<std::uint16_t>(n));
