@@ -210,8 +210,10 @@ TEST(EnsureIndex, AStopInsideALargeArticleEndsTheBuildWithinHalfASecond) {
   std::atomic<bool> stop{false};
   std::atomic<std::uint32_t> calls{0};
   std::chrono::steady_clock::time_point asked;
+  // The stop is asked once the build has reported twice, so it always falls inside the article,
+  // however fast the build is.
   std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    while (calls < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     asked = std::chrono::steady_clock::now();
     stop = true;
   });
